@@ -1,0 +1,116 @@
+#include "common/encoding.h"
+
+#include <unicode/ucnv.h>
+
+#include <memory>
+#include <string>
+
+#include "common/text.h"
+
+namespace quill {
+
+namespace {
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter OpenConverter(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter c(ucnv_open(name, &status));
+    if (U_FAILURE(status)) return nullptr;
+    return c;
+}
+
+// Table of the 128 upper windows-1251 bytes, built once from ICU.
+struct Cp1251Table {
+    char32_t toUnicode[128] = {};
+    Cp1251Table() {
+        Converter c = OpenConverter("windows-1251");
+        for (int b = 0; b < 128; ++b) {
+            char in = static_cast<char>(0x80 + b);
+            UChar out[4];
+            UErrorCode status = U_ZERO_ERROR;
+            int32_t n = c ? ucnv_toUChars(c.get(), out, 4, &in, 1, &status) : 0;
+            toUnicode[b] = (U_SUCCESS(status) && n == 1 && out[0] != 0xFFFD && out[0] != 0x1A) ? out[0] : 0;
+        }
+    }
+};
+
+const Cp1251Table& Table() {
+    static const Cp1251Table table;
+    return table;
+}
+
+}  // namespace
+
+std::string EncodeWindows1251(std::string_view utf8) {
+    const Cp1251Table& t = Table();
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t pos = 0; pos < utf8.size();) {
+        char32_t cp = NextCodePoint(utf8, pos);
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        int found = -1;
+        for (int b = 0; b < 128; ++b)
+            if (t.toUnicode[b] == cp) {
+                found = b;
+                break;
+            }
+        if (found >= 0)
+            out += static_cast<char>(0x80 + found);
+        else
+            out += "&#" + std::to_string(static_cast<uint32_t>(cp)) + ";";
+    }
+    return out;
+}
+
+std::string DecodeWindows1251(std::string_view bytes) { return DecodeCodePage(bytes, 1251); }
+
+std::string DecodeCodePage(std::string_view bytes, int codePage) {
+    if (bytes.empty()) return {};
+    if (codePage == 1200) {
+        std::u16string u;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            u += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        return Utf16ToUtf8(u);
+    }
+    if (codePage == 1251) {
+        const Cp1251Table& t = Table();
+        std::string out;
+        out.reserve(bytes.size() * 2);
+        for (char ch : bytes) {
+            unsigned char b = static_cast<unsigned char>(ch);
+            if (b < 0x80)
+                out += ch;
+            else
+                AppendUtf8(out, t.toUnicode[b - 0x80] ? t.toUnicode[b - 0x80] : 0xFFFD);
+        }
+        return out;
+    }
+    Converter c;
+    if (codePage == 367 || codePage == 20127) c = OpenConverter("US-ASCII");
+    if (!c && codePage == 10000) c = OpenConverter("macintosh");
+    if (!c && codePage == 32768) c = OpenConverter("macintosh");
+    if (!c && codePage == 32769) c = OpenConverter("windows-1252");
+    const std::string n = std::to_string(codePage);
+    if (!c) c = OpenConverter(("windows-" + n).c_str());
+    if (!c) c = OpenConverter(("cp" + n).c_str());
+    if (!c) c = OpenConverter(("ibm-" + n).c_str());
+    if (!c) c = OpenConverter("windows-1252");
+    if (!c) return std::string(bytes);
+    UErrorCode status = U_ZERO_ERROR;
+    std::u16string u(bytes.size() * 2 + 4, u'\0');
+    int32_t n16 = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(u.data()), static_cast<int32_t>(u.size()),
+                                bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status)) return std::string(bytes);
+    u.resize(n16);
+    return Utf16ToUtf8(u);
+}
+
+}  // namespace quill

@@ -1,0 +1,22 @@
+// Code-page conversion through ICU: windows-1251 output for the tax file
+// (characters it cannot hold become numeric character references) and the
+// decoding of 8-bit text stored in workbooks with their code page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quill {
+
+// UTF-8 -> windows-1251 bytes; every character without a windows-1251 byte is
+// written as "&#N;" (N decimal), which keeps an XML file valid.
+std::string EncodeWindows1251(std::string_view utf8);
+
+// windows-1251 bytes -> UTF-8.
+std::string DecodeWindows1251(std::string_view bytes);
+
+// 8-bit text in a Windows code page (1251, 1252, 866, 10000 ...) -> UTF-8.
+// 1200 means UTF-16LE bytes. An unknown code page falls back to windows-1252.
+std::string DecodeCodePage(std::string_view bytes, int codePage);
+
+}  // namespace quill

@@ -1,0 +1,79 @@
+// The three small interfaces through which the core speaks to a front end:
+// the message log, the progress indicator and modal prompts. The window and
+// the command line implement them; tests use the recorders below.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quill {
+
+// The message log of the main window (or stdout of the CLI). Lines are UTF-8.
+class MessageLog {
+public:
+    virtual ~MessageLog() = default;
+    virtual void Clear() = 0;
+    virtual void Append(const std::string& line) = 0;
+    // Replaces the last line (appends one when the log is empty).
+    virtual void ReplaceLast(const std::string& line) = 0;
+    // Appends text to the end of the last line (a new line when empty).
+    virtual void AppendToLast(const std::string& text) = 0;
+};
+
+// The progress bar. The window processes pending events in SetPosition.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void SetMax(int64_t max) = 0;
+    virtual void SetPosition(int64_t position) = 0;
+};
+
+enum class PromptIcon { Information, Warning, Error };
+
+// A modal message box with a caption, an icon and an OK button.
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual void ShowMessage(const std::string& caption, PromptIcon icon, const std::string& text) = 0;
+};
+
+// Keeps every line in memory; used by tests and by front ends that print later.
+class RecordingLog : public MessageLog {
+public:
+    void Clear() override { lines.clear(); }
+    void Append(const std::string& line) override { lines.push_back(line); }
+    void ReplaceLast(const std::string& line) override;
+    void AppendToLast(const std::string& text) override;
+    std::vector<std::string> lines;
+};
+
+class NullProgress : public ProgressSink {
+public:
+    void SetMax(int64_t) override {}
+    void SetPosition(int64_t) override {}
+};
+
+class RecordingProgress : public ProgressSink {
+public:
+    void SetMax(int64_t max) override { this->max = max; }
+    void SetPosition(int64_t position) override { positions.push_back(position); }
+    int64_t max = 0;
+    std::vector<int64_t> positions;
+};
+
+struct RecordedPrompt {
+    std::string caption;
+    PromptIcon icon;
+    std::string text;
+};
+
+class RecordingPrompts : public Prompts {
+public:
+    void ShowMessage(const std::string& caption, PromptIcon icon, const std::string& text) override {
+        shown.push_back({caption, icon, text});
+    }
+    std::vector<RecordedPrompt> shown;
+};
+
+}  // namespace quill

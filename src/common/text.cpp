@@ -1,0 +1,209 @@
+#include "common/text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/locid.h>
+
+#include <mutex>
+
+namespace quill {
+
+namespace {
+
+bool IsTrimmed(unsigned char c) { return c <= 0x20; }
+
+std::string& TextLocaleName() {
+    static std::string name = "ru_RU";
+    return name;
+}
+
+// Locale-dependent special cases of simple case mapping (Turkic dotted i);
+// everything else follows ICU's per-code-point mapping.
+char32_t MapUpper(char32_t cp, bool turkic) {
+    if (turkic && cp == U'i') return U'\u0130';
+    return static_cast<char32_t>(u_toupper(static_cast<UChar32>(cp)));
+}
+
+char32_t MapLower(char32_t cp, bool turkic) {
+    if (turkic && cp == U'I') return U'\u0131';
+    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp)));
+}
+
+bool IsTurkic() {
+    const std::string& n = TextLocaleName();
+    return n.rfind("tr", 0) == 0 || n.rfind("az", 0) == 0;
+}
+
+}  // namespace
+
+std::string TrimLeft(std::string_view s) {
+    size_t b = 0;
+    while (b < s.size() && IsTrimmed(static_cast<unsigned char>(s[b]))) ++b;
+    return std::string(s.substr(b));
+}
+
+std::string TrimRight(std::string_view s) {
+    size_t e = s.size();
+    while (e > 0 && IsTrimmed(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(0, e));
+}
+
+std::string Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsTrimmed(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && IsTrimmed(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+bool IsBlank(std::string_view s) {
+    for (char c : s)
+        if (!IsTrimmed(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+char32_t NextCodePoint(std::string_view s, size_t& pos) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char c = byte(pos);
+    if (c < 0x80) {
+        ++pos;
+        return c;
+    }
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3, cp = c & 0x07, min = 0x10000;
+    } else {
+        ++pos;
+        return 0xFFFD;
+    }
+    if (pos + extra >= s.size()) {
+        ++pos;
+        return 0xFFFD;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        unsigned char cc = byte(pos + i);
+        if ((cc & 0xC0) != 0x80) {
+            ++pos;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return 0xFFFD;
+    }
+    pos += extra + 1;
+    return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+size_t CodePointLength(std::string_view s) {
+    size_t n = 0;
+    for (size_t pos = 0; pos < s.size(); ++n) NextCodePoint(s, pos);
+    return n;
+}
+
+std::string UpperCase(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    const bool turkic = IsTurkic();
+    for (size_t pos = 0; pos < s.size();) {
+        size_t start = pos;
+        char32_t cp = NextCodePoint(s, pos);
+        if (cp < 0x80 && !turkic) {
+            out += (cp >= 'a' && cp <= 'z') ? static_cast<char>(cp - 32) : static_cast<char>(cp);
+        } else if (cp == 0xFFFD && !(pos - start == 3)) {
+            out.append(s.substr(start, pos - start));  // keep invalid bytes as they are
+        } else {
+            AppendUtf8(out, MapUpper(cp, turkic));
+        }
+    }
+    return out;
+}
+
+std::string LowerCase(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    const bool turkic = IsTurkic();
+    for (size_t pos = 0; pos < s.size();) {
+        size_t start = pos;
+        char32_t cp = NextCodePoint(s, pos);
+        if (cp == 0xFFFD && !(pos - start == 3))
+            out.append(s.substr(start, pos - start));
+        else
+            AppendUtf8(out, MapLower(cp, turkic));
+    }
+    return out;
+}
+
+std::string DigitsOnly(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (c >= '0' && c <= '9') out += c;
+    return out;
+}
+
+bool IsAllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t pos = 0; pos < s.size();) {
+        char32_t cp = NextCodePoint(s, pos);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+void SetTextLocale(const std::string& icuLocale) { TextLocaleName() = icuLocale; }
+
+}  // namespace quill

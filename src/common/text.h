@@ -1,0 +1,43 @@
+// Text helpers shared by every subsystem. Text is UTF-8 std::string; "length"
+// is the number of code points; trimming removes characters up to U+0020 at
+// both ends (U+00A0 stays); upper-casing maps each code point on its own, so
+// byte positions found in the upper-cased text are valid in the original.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quill {
+
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+// Empty after trimming.
+bool IsBlank(std::string_view s);
+
+// Number of code points of valid UTF-8 (an invalid byte counts as one).
+size_t CodePointLength(std::string_view s);
+
+// Upper case per code point under the user's locale (ICU simple case mapping:
+// the result has the same code-point count; Cyrillic included).
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+
+// The characters "0".."9" of a text, in order.
+std::string DigitsOnly(std::string_view s);
+// True when the text is not empty and holds only "0".."9".
+bool IsAllDigits(std::string_view s);
+
+// UTF-8 <-> UTF-16. Invalid UTF-8 sequences become U+FFFD; lone surrogates too.
+std::u16string Utf8ToUtf16(std::string_view s);
+std::string Utf16ToUtf8(std::u16string_view s);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+// Decodes the code point at s[pos]; advances pos. Invalid bytes give U+FFFD.
+char32_t NextCodePoint(std::string_view s, size_t& pos);
+
+// The user's locale for case mapping (default "ru_RU"); front ends may change it.
+void SetTextLocale(const std::string& icuLocale);
+
+}  // namespace quill

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "common/encoding.h"
+#include "common/text.h"
+#include "common/version.h"
+
+namespace quill {
+namespace {
+
+TEST(Text, TrimRemovesControlsAndSpacesButNotNoBreakSpace) {
+    EXPECT_EQ(Trim(" \t\r\n abc \x01"), "abc");
+    EXPECT_EQ(Trim("\u00A0abc\u00A0"), "\u00A0abc\u00A0");
+    EXPECT_EQ(Trim("   "), "");
+    EXPECT_TRUE(IsBlank(" \t"));
+    EXPECT_TRUE(IsBlank(""));
+    EXPECT_FALSE(IsBlank("\u00A0"));
+    EXPECT_EQ(TrimLeft("  a "), "a ");
+    EXPECT_EQ(TrimRight("  a "), "  a");
+}
+
+TEST(Text, LengthCountsCodePoints) {
+    EXPECT_EQ(CodePointLength("abc"), 3u);
+    EXPECT_EQ(CodePointLength("Иванов"), 6u);
+    EXPECT_EQ(CodePointLength("€𝄞"), 2u);
+    EXPECT_EQ(CodePointLength("\xFF" "a"), 2u);  // invalid byte counts as one
+    EXPECT_EQ(CodePointLength(""), 0u);
+}
+
+TEST(Text, UpperCaseKeepsPositions) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"abc", "ABC"},
+        {"от", "ОТ"},
+        {"ёжик Ярославль", "ЁЖИК ЯРОСЛАВЛЬ"},
+        {"ß", "ß"},  // simple mapping: one code point stays one
+        {"1 от 01.01.2024", "1 ОТ 01.01.2024"},
+    };
+    for (const auto& c : cases) {
+        std::string up = UpperCase(c.in);
+        EXPECT_EQ(up, c.out) << c.in;
+        EXPECT_EQ(CodePointLength(up), CodePointLength(c.in)) << c.in;
+    }
+    EXPECT_EQ(LowerCase("ОТ Abc"), "от abc");
+}
+
+TEST(Text, DigitsOnly) {
+    EXPECT_EQ(DigitsOnly("3а"), "3");
+    EXPECT_EQ(DigitsOnly("12 345.6"), "123456");
+    EXPECT_EQ(DigitsOnly("абв"), "");
+    EXPECT_TRUE(IsAllDigits("0123"));
+    EXPECT_FALSE(IsAllDigits("12."));
+    EXPECT_FALSE(IsAllDigits(""));
+}
+
+TEST(Text, Utf16RoundTrip) {
+    const std::string s = "Книга продаж 𝄞";
+    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(s)), s);
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\uFFFD");
+}
+
+TEST(Encoding, Windows1251WithCharacterReferences) {
+    EXPECT_EQ(EncodeWindows1251("Файл"), "\xD4\xE0\xE9\xEB");
+    EXPECT_EQ(EncodeWindows1251("№ ё Ё"), "\xB9 \xB8 \xA8");
+    EXPECT_EQ(EncodeWindows1251("a€b"), "a\x88" "b");
+    EXPECT_EQ(EncodeWindows1251("日"), "&#26085;");
+    EXPECT_EQ(EncodeWindows1251("𝄞"), "&#119070;");
+    EXPECT_EQ(DecodeWindows1251("\xD4\xE0\xE9\xEB"), "Файл");
+}
+
+TEST(Encoding, DecodeCodePages) {
+    EXPECT_EQ(DecodeCodePage("\xE9", 1252), "é");
+    EXPECT_EQ(DecodeCodePage("\x8A", 866), "К");
+    EXPECT_EQ(DecodeCodePage(std::string("A\0\x16\x04", 4), 1200), "AЖ");
+    EXPECT_EQ(DecodeCodePage("abc", 99999), "abc");
+}
+
+TEST(Version, IsTheReleaseText) { EXPECT_STREQ(ProgramVersionText(), "3.1.0.0"); }
+
+}  // namespace
+}  // namespace quill
