@@ -1,0 +1,29 @@
+// The cell source through which sheet reading sees the first worksheet of a
+// workbook. Two kinds keep the two historical ways of reading: the
+// "automation" source (numbering from 1, a small header search range,
+// digits-only header match, log lines and progress) and the workbook source
+// (numbering from 0, wide search, exact header match, gap check).
+#pragma once
+
+#include <string>
+
+namespace quill {
+
+enum class CellSourceKind { Automation, Workbook };
+
+class CellSource {
+public:
+    virtual ~CellSource() = default;
+    virtual CellSourceKind Kind() const = 0;
+    // Loads the workbook; any failure is thrown (the caller shows the
+    // opening-failure box).
+    virtual void Open(const std::string& path) = 0;
+    // Text for header matching and the row-number checks.
+    virtual std::string CellText(int row, int column) = 0;
+    // Text used as a data value.
+    virtual std::string DataText(int row, int column) = 0;
+    virtual bool IsMerged(int row, int column) = 0;
+    virtual void Close() = 0;
+};
+
+}  // namespace quill

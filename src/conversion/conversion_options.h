@@ -1,0 +1,32 @@
+// The options of one conversion run, filled from the window's entries (or the
+// command line's) once the input checks have passed; the reading, splitting
+// and row conversion read them instead of the controls.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace quill {
+
+struct ConversionOptions {
+    std::string SourcePath;  // as typed; opened trimmed
+    std::string TargetDir;   // as typed
+    int DataType = 0;        // 0 sales book, otherwise the additional sheet
+    bool Layout1C = true;    // ИНН/КПП of a party in one column, split at "/"
+    std::string NumDateDivider = "от";
+    std::string Inn;
+    std::string Kpp;
+    std::string MriCode;
+    std::string IfnsCode;
+    // The correction number as typed; turned into the integer `CorrNum` when
+    // row conversion starts (a text that is not an integer ends the run there).
+    std::string CorrNumText = "0";
+    bool LastActual = false;
+    bool FormWithErrors = false;  // force mode
+    bool UseBook = false;
+    // Sales without tax at 20 %, 18 %, 10 %, 0 %; tax at 20 %, 18 %, 10 %;
+    // tax-free sales. Each trimmed.
+    std::array<std::string, 8> AddTotals;
+};
+
+}  // namespace quill

@@ -1,0 +1,114 @@
+#include "conversion/text_split.h"
+
+#include <algorithm>
+
+#include "common/text.h"
+
+namespace quill {
+
+namespace {
+
+// Byte offset of the code point with index `n` in `s` (s.size() when beyond).
+size_t OffsetOfCodePoint(std::string_view s, size_t n) {
+    size_t pos = 0;
+    for (size_t i = 0; i < n && pos < s.size(); ++i) NextCodePoint(s, pos);
+    return pos;
+}
+
+// Where the marker stands in the text, compared upper-cased, as byte offsets of
+// the original text: [begin, end). False when it is not there.
+bool FindMarker(std::string_view text, std::string_view marker, size_t& begin, size_t& end) {
+    if (marker.empty() || text.empty()) return false;
+    const std::string upperText = UpperCase(text);
+    const std::string upperMarker = UpperCase(marker);
+    const size_t at = upperText.find(upperMarker);
+    if (at == std::string::npos) return false;
+    // Positions are carried over by code-point index, which upper-casing keeps.
+    const size_t cpBefore = CodePointLength(std::string_view(upperText).substr(0, at));
+    const size_t cpMarker = CodePointLength(upperMarker);
+    begin = OffsetOfCodePoint(text, cpBefore);
+    end = begin + OffsetOfCodePoint(text.substr(begin), cpMarker);
+    return true;
+}
+
+std::string ReplaceChar(std::string s, char from, char to) {
+    std::replace(s.begin(), s.end(), from, to);
+    return s;
+}
+
+std::string RemoveChar(std::string s, char c) {
+    std::erase(s, c);
+    return s;
+}
+
+}  // namespace
+
+std::string divider(bool useAutomation, const ConversionOptions& options) {
+    if (useAutomation) return options.Layout1C ? options.NumDateDivider : ";";
+    std::string d = Trim(options.NumDateDivider);
+    return d.empty() ? " " : d;
+}
+
+std::string TextBefore(std::string_view text, std::string_view marker, bool wholeIfMissing) {
+    size_t begin = 0, end = 0;
+    if (!FindMarker(text, marker, begin, end)) return wholeIfMissing ? std::string(text) : std::string();
+    return Trim(text.substr(0, begin));
+}
+
+std::string TextAfter(std::string_view text, std::string_view marker) {
+    size_t begin = 0, end = 0;
+    if (!FindMarker(text, marker, begin, end)) return {};
+    return Trim(text.substr(end));
+}
+
+NumberAndDate SplitNumberDate(std::string_view value, std::string_view divider, bool keepUnsplit) {
+    NumberAndDate r{TextBefore(value, divider, false), TextAfter(value, divider)};
+    size_t begin = 0, end = 0;
+    if (keepUnsplit && !FindMarker(value, divider, begin, end)) {
+        std::string rest;
+        for (char c : value)
+            if (static_cast<unsigned char>(c) > 0x20 && c != ';') rest += c;
+        if (!rest.empty()) r = {Trim(value), {}};
+    }
+    return r;
+}
+
+std::vector<NumberAndDate> SplitPayDocs(std::string_view value, std::string_view divider) {
+    std::vector<NumberAndDate> docs;
+    if (IsBlank(value)) return docs;
+    std::string v = RemoveChar(std::string(value), '\r');
+    std::string d(divider);
+    if (d != ",") v = ReplaceChar(v, ',', '|');
+    if (d != " ") {
+        v = RemoveChar(v, ' ');
+        // The same spaces go from the separator, so " от " still cuts "1от01.01.2021".
+        d = RemoveChar(d, ' ');
+    }
+    if (std::string(divider) != ";") v = ReplaceChar(v, ';', '|');
+    size_t start = 0;
+    while (start <= v.size()) {
+        size_t bar = v.find('|', start);
+        if (bar == std::string::npos) bar = v.size();
+        const std::string_view piece = std::string_view(v).substr(start, bar - start);
+        if (!IsBlank(piece)) docs.push_back({TextBefore(piece, d, false), TextAfter(piece, d)});
+        start = bar + 1;
+    }
+    return docs;
+}
+
+PartyIds SplitParty(std::string_view value) {
+    PartyIds p;
+    if (CodePointLength(Trim(value)) < 2) return p;
+    p.present = true;
+    const std::string_view marker = value.find('/') != std::string_view::npos ? "/" : ";";
+    std::string n = TextBefore(value, marker, true);
+    if (CodePointLength(n) == 12) {
+        p.fizInn = std::move(n);
+    } else {
+        p.jurInn = std::move(n);
+        p.jurKpp = TextAfter(value, marker);
+    }
+    return p;
+}
+
+}  // namespace quill
