@@ -1,0 +1,149 @@
+// The document frame: construction of the header, saving and release.
+#include "document/sales_book.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "common/text.h"
+#include "common/version.h"
+
+namespace quill {
+
+namespace {
+
+const char* BookName(int aDataType) { return aDataType == 0 ? "КнигаПрод" : "КнигаПродДЛ"; }
+
+}  // namespace
+
+TXMLSalesBook::TXMLSalesBook(MessageLog& aLog, Prompts& aPrompts) : FLog(aLog), FPrompts(aPrompts) {}
+
+TXMLSalesBook::~TXMLSalesBook() = default;
+
+std::string FileNameWithoutExtension(std::string_view aPath) {
+    size_t slash = aPath.find_last_of('/');
+    std::string name = Trim(slash == std::string_view::npos ? aPath : aPath.substr(slash + 1));
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return name;
+    return name.substr(0, dot);
+}
+
+void TXMLSalesBook::Create(const std::string& aFileName, int32_t aCorrNum, bool aLastActual, int aDataType) {
+    FileName = aFileName;
+    FFormWithErrors = false;
+    FErrCount = 0;
+    FDataType = aDataType;
+
+    Document = std::make_unique<XmlElement>("Файл");
+    // A file name is taken as it is; a control character in it cannot go
+    // into the file, so it becomes a space.
+    Document->SetAttribute("ИдФайл", ReplaceXmlIllegalChars(FileNameWithoutExtension(aFileName)));
+    Document->SetAttribute("ВерсПрог", std::string("Quillbook, версия ") + ProgramVersionText());
+    Document->SetAttribute("ВерсФорм", "5.08");
+
+    XmlElement& document = Document->Child("Документ");
+    document.SetAttribute("Индекс", aDataType == 0 ? "0000090" : "0000091");
+    document.SetAttribute("НомКорр", std::to_string(aCorrNum));
+    if (aCorrNum > 0) document.SetAttribute(aDataType == 0 ? "ПризнСвед9" : "ПризнСвед91", aLastActual ? "1" : "0");
+    if (!aLastActual) document.AppendChild(BookName(aDataType));
+
+    FCurrentInvoice = nullptr;
+    FCurNo = "0";
+    FLastActual = aLastActual;
+    FCorrNo = aCorrNum;
+}
+
+XmlElement& TXMLSalesBook::BookElement(int aDataType) {
+    return Document->Child("Документ").Child(BookName(aDataType));
+}
+
+void TXMLSalesBook::FinishCurrentLine() {
+    if (!FCurrentInvoice || !Document) return;
+    // The line is the last tree child of its book element (the only one: the
+    // ones before it were serialized when it was started).
+    for (const char* name : {"КнигаПрод", "КнигаПродДЛ"}) {
+        XmlElement* book = Document->Child("Документ").FindChild(name);
+        if (book && book->SerializeTreeChild(FCurrentInvoice, 3)) break;
+    }
+    FCurrentInvoice = nullptr;
+}
+
+std::string TXMLSalesBook::SaveToString() const {
+    std::ostringstream out;
+    out << kXmlDeclaration << kXmlLineBreak;
+    if (Document) Document->Write(out, 0);
+    out << kXmlLineBreak;
+    return out.str();
+}
+
+void TXMLSalesBook::Save() {
+    namespace fs = std::filesystem;
+    if (!Document) throw EXMLSaveError("Документ не создан, файл \"" + FileName + "\" не записан");
+    fs::path target(FileName);
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> tmpName(pattern.begin(), pattern.end());
+    tmpName.push_back('\0');
+
+    auto fail = [&](const std::string& what, int err) {
+        throw EXMLSaveError("Не удалось записать файл \"" + FileName + "\": " + what +
+                            (err ? std::string(" (") + std::strerror(err) + ")" : std::string()));
+    };
+
+    int fd = ::mkstemp(tmpName.data());
+    if (fd < 0) fail("невозможно создать временный файл в папке \"" + dir.string() + "\"", errno);
+    const std::string tmpPath(tmpName.data());
+    auto failRemoving = [&](const std::string& what, int err) {
+        ::close(fd);
+        ::unlink(tmpPath.c_str());
+        fail(what, err);
+    };
+
+    const std::string bytes = SaveToString();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failRemoving("ошибка записи", errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) failRemoving("ошибка записи", errno);
+    // mkstemp makes the file readable by its owner only; give it the usual
+    // permissions of a new file.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmpPath.c_str());
+        fail("ошибка записи", err);
+    }
+    if (::rename(tmpPath.c_str(), FileName.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmpPath.c_str());
+        fail("не удалось заменить файл", err);
+    }
+}
+
+void TXMLSalesBook::Destroy() {
+    FCurrentInvoice = nullptr;
+    Document.reset();
+}
+
+void TXMLSalesBook::SetFormatSettings(const LocaleFormatSettings& aSettings) {
+    FSettings = std::make_unique<LocaleFormatSettings>(aSettings);
+}
+
+const LocaleFormatSettings& TXMLSalesBook::Settings() const {
+    return FSettings ? *FSettings : CurrentFormatSettings();
+}
+
+}  // namespace quill

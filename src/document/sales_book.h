@@ -1,0 +1,176 @@
+// TXMLSalesBook: the XML document of one conversion run, the VAT sales book
+// (data type 0) or its additional sheet (any other data type), in the tax
+// service's exchange format 5.08. It builds the header from the file name,
+// checks every value it is given (errors go to the message log with the row
+// number and are counted), writes one line element per row and the totals,
+// and saves the file in windows-1251.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/locale_settings.h"
+#include "common/message_log.h"
+#include "document/xml_tree.h"
+
+namespace quill {
+
+// A failed save. The message names the file.
+class EXMLSaveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TXMLSalesBook {
+public:
+    // The log receives every error line; the prompts show the "Внимание" box
+    // of SumColumn. Both must outlive the document.
+    TXMLSalesBook(MessageLog& aLog, Prompts& aPrompts);
+    ~TXMLSalesBook();
+    TXMLSalesBook(const TXMLSalesBook&) = delete;
+    TXMLSalesBook& operator=(const TXMLSalesBook&) = delete;
+
+    // ---- Frame ----
+    // Builds the header: Файл with ИдФайл, ВерсПрог, ВерсФорм; Документ with
+    // Индекс, НомКорр and the current-data attribute; the empty book element
+    // unless the earlier data is still current. Resets the error count.
+    void Create(const std::string& aFileName, int32_t aCorrNum, bool aLastActual, int aDataType);
+    // Writes the document to FileName through a temporary file in the same
+    // folder that is renamed into place; raises EXMLSaveError naming the path
+    // and leaves no file behind when that fails.
+    void Save();
+    // Releases the document without saving.
+    void Destroy();
+    // The whole file as Save writes it (windows-1251 bytes).
+    std::string SaveToString() const;
+
+    void SetFormWithErrors(bool aOn) { FFormWithErrors = aOn; }
+    bool FormWithErrors() const { return FFormWithErrors; }
+    int32_t ErrCount() const { return FErrCount; }
+    const std::string& GetFileName() const { return FileName; }
+    const std::string& CurNo() const { return FCurNo; }
+    bool HasDocument() const { return Document != nullptr; }
+    // The additional-sheet switch of the run (the check box of the window):
+    // SumColumn adds the typed extra values only when it is on and the data
+    // type is the additional sheet.
+    void SetUseBook(bool aOn) { FUseBook = aOn; }
+    // Regional settings for reading sums; the program's current ones when unset.
+    void SetFormatSettings(const LocaleFormatSettings& aSettings);
+
+    // ---- Value rules ----
+    // Length rule "=N", "A-B" or "A-".
+    bool CheckText(const std::string& aValue, const std::string& aRule, const std::string& aSuffix);
+    // Number rule "T" or "T.F" (a comma may stand for the point).
+    bool CheckNumber(const std::string& aValue, const std::string& aRule, const std::string& aSuffix);
+    // ДД.ММ.ГГГГ; with aReport off nothing is logged or counted.
+    bool CheckDate(const std::string& aDate, bool aReport, const std::string& aSuffix);
+    // Widens a two-digit year ("31.12.21" -> "31.12.2021"); anything else comes back as is.
+    std::string CheckShortDate(const std::string& aStrDate);
+    // The decimal separator of the regional settings, as a one-character text.
+    std::string LocaleDecimalSeparator() const;
+
+    // ---- Lines ----
+    bool WriteInvoice(const std::string& aNo, const std::string& aAccNoProd, const std::string& aAccDateProd,
+                      const std::string& aAccNoCorrProd, const std::string& aAccDateCorrProd,
+                      const std::string& aAccNoInvProd, const std::string& aAccDateInvProd,
+                      const std::string& aAccNoCorrInvProd, const std::string& aAccDateCorrInvProd,
+                      const std::string& aCurrCodeOKV, const std::string& aSumSFV, const std::string& aSumSF,
+                      const std::string& aSumSF20, const std::string& aSumSF18, const std::string& aSumSF10,
+                      const std::string& aSumSF0, const std::string& aSumNDSSF20, const std::string& aSumNDSSF18,
+                      const std::string& aSumNDSSF10, const std::string& aSumTaxFree, const std::string& aOperCode,
+                      const std::string& aCodeTov, int aDataType);
+    void WriteSvedTovProsled(const std::string& aRegNom, const std::string& aOKEI, const std::string& aColTov,
+                             const std::string& aStoimTov, int aDataType);
+    void WriteKodTov(const std::string& aCodeTov);
+    bool WritePayDoc(const std::string& aDocNum, const std::string& aDocDate);
+    // aIdent 1: buyer (СвПокуп); anything else: intermediary (СвПос).
+    bool WriteBuyer(const std::string& aJurInn, const std::string& aJurKpp, const std::string& aFizInn, int aIdent);
+    bool WriteAgent(const std::string& aJurInn, const std::string& aJurKpp, const std::string& aFizInn);
+
+    // ---- Totals ----
+    // Sums a column of the column map (its StrValues) plus, for the additional
+    // sheet with UseBook on, the typed extra value. aRowNumbers is the map's
+    // row-number column: a cell that cannot be read is logged with its row's
+    // number. Returns the sum with a point as separator, rounded to 2 places.
+    template <class Field>
+    std::string SumColumn(const Field& aField, const std::string& aErrCaption, const std::string& aExtraValue,
+                          const Field& aRowNumbers) {
+        return SumValues(aField.StrValues, aErrCaption, aExtraValue, &aRowNumbers.StrValues);
+    }
+    template <class Field>
+    std::string SumColumn(const Field& aField, const std::string& aErrCaption, const std::string& aExtraValue) {
+        return SumValues(aField.StrValues, aErrCaption, aExtraValue, nullptr);
+    }
+    std::string SumValues(const std::vector<std::string>& aValues, const std::string& aErrCaption,
+                          const std::string& aExtraValue, const std::vector<std::string>* aRowNumbers);
+
+    void WriteSummary(const std::string& aTotalNoNDS20, const std::string& aTotalNoNDS18,
+                      const std::string& aTotalNoNDS10, const std::string& aTotalNoNDS0,
+                      const std::string& aTotalNDS20, const std::string& aTotalNDS18, const std::string& aTotalNDS10,
+                      const std::string& aTotalTaxFree, int aDataType, bool aUseBook,
+                      const std::string& aTotalNoNDS20_, const std::string& aTotalNoNDS18_,
+                      const std::string& aTotalNoNDS10_, const std::string& aTotalNoNDS0_,
+                      const std::string& aTotalNDS20_, const std::string& aTotalNDS18_,
+                      const std::string& aTotalNDS10_, const std::string& aTotalTaxFree_);
+
+private:
+    bool CurrentDataMode() const { return FLastActual && FCorrNo >= 1; }
+    // Writes "№" + FCurNo + aText and counts it.
+    void ReportRow(const std::string& aText);
+    void Report(const std::string& aLine);
+    // Checks that the value holds no character XML cannot carry; reports the
+    // first one. In force mode the characters become spaces and the answer is true.
+    bool XmlSafe(std::string& aValue, const std::string& aName, const std::string& aSuffix);
+    XmlElement& BookElement(int aDataType);
+    // Serializes the previous line element into the book element's bytes.
+    void FinishCurrentLine();
+    bool SetLineAttr(const std::string& aName, const std::string& aValue, const std::string& aSuffix);
+    bool SetLineSum(const std::string& aName, const std::string& aValue, const std::string& aSuffix);
+    bool WriteParticipant(const std::string& aElement, const std::string& aJurInn, const std::string& aJurKpp,
+                          const std::string& aFizInn);
+    void SetTotal(int aDataType, const std::string& aName, const std::string& aValue);
+    const LocaleFormatSettings& Settings() const;
+
+    MessageLog& FLog;
+    Prompts& FPrompts;
+
+    XmlElement* FCurrentInvoice = nullptr;
+    std::string FCurNo = "0";
+    bool FFormWithErrors = false;
+    int32_t FErrCount = 0;
+    bool FLastActual = false;
+    int32_t FCorrNo = 0;
+    std::unique_ptr<XmlElement> Document;  // the document element Файл
+    std::string FileName;
+
+    int FDataType = 0;
+    bool FUseBook = false;
+    std::unique_ptr<LocaleFormatSettings> FSettings;
+};
+
+// ИдФайл from a path: the trimmed file name without its last extension.
+std::string FileNameWithoutExtension(std::string_view aPath);
+
+// Line values: trimmed, "," -> ".", spaces and no-break spaces removed.
+std::string NormalizeLineSum(std::string_view aValue);
+// Totals: trimmed, "," -> ".".
+std::string NormalizeTotal(std::string_view aValue);
+
+// Reads a decimal number written with aSeparator: optional sign, digits, at
+// most one separator, optional exponent. False when it is not such a number.
+bool ParseLocaleFloat(std::string_view aText, std::string_view aSeparator, long double& aValue);
+// A column cell for the sums: trim, "." and "," -> separator, spaces and
+// no-break spaces removed. aNormalized receives the text that was parsed.
+// Blank cells are not passed in.
+bool ReadSumCell(std::string_view aText, std::string_view aSeparator, long double& aValue, std::string& aNormalized);
+// A typed extra value: trim, first "." then first "," -> separator, first space removed.
+bool ReadExtraValue(std::string_view aText, std::string_view aSeparator, long double& aValue);
+// Rounds to 2 places (halves to even) and writes the shortest text with at
+// most 15 significant digits and a point as separator.
+std::string FormatSum(long double aValue);
+
+}  // namespace quill

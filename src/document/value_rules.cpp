@@ -1,0 +1,204 @@
+// The value rules every attribute passes (text length, number, date), the
+// two-digit-year repair, the error lines and the count.
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+#include "document/sales_book.h"
+
+namespace quill {
+
+namespace {
+
+// Integer of a rule part; rule strings are the program's own, so anything
+// that is not plain digits reads as 0.
+int RuleInt(std::string_view s) {
+    int value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+        if (value > 1000000) return 1000000;
+    }
+    return value;
+}
+
+std::string ReplaceAll(std::string_view s, char from, char to) {
+    std::string out(s);
+    for (char& c : out)
+        if (c == from) c = to;
+    return out;
+}
+
+// The code points of a text, for positional access.
+std::u32string CodePoints(std::string_view s) {
+    std::u32string out;
+    for (size_t pos = 0; pos < s.size();) out += NextCodePoint(s, pos);
+    return out;
+}
+
+// A date part: blanks before the digits skipped, then only digits.
+bool DatePart(std::u32string_view part, int& value) {
+    size_t i = 0;
+    while (i < part.size() && part[i] == U' ') ++i;
+    if (i == part.size()) return false;
+    value = 0;
+    for (; i < part.size(); ++i) {
+        if (part[i] < U'0' || part[i] > U'9') return false;
+        value = value * 10 + static_cast<int>(part[i] - U'0');
+    }
+    return true;
+}
+
+bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool ValidCalendarDate(int day, int month, int year) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    int days = kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+    return day <= days;
+}
+
+}  // namespace
+
+void TXMLSalesBook::Report(const std::string& aLine) {
+    FLog.Append(aLine);
+    ++FErrCount;
+}
+
+void TXMLSalesBook::ReportRow(const std::string& aText) { Report("№" + FCurNo + aText); }
+
+bool TXMLSalesBook::CheckText(const std::string& aValue, const std::string& aRule, const std::string& aSuffix) {
+    int minLen = 0;
+    int maxLen = 0;
+    size_t dash = aRule.find('-');
+    if (dash != std::string::npos) {
+        minLen = RuleInt(std::string_view(aRule).substr(0, dash));
+        maxLen = dash + 1 == aRule.size() ? 0 : RuleInt(std::string_view(aRule).substr(dash + 1));
+    } else if (!aRule.empty() && aRule[0] == '=') {
+        minLen = maxLen = RuleInt(std::string_view(aRule).substr(1));
+    } else {
+        ReportRow(": Неверный формат \"" + aRule + "\" " + aSuffix);
+        return false;
+    }
+    const size_t len = CodePointLength(aValue);
+    if (len < static_cast<size_t>(minLen) || (maxLen > 0 && len > static_cast<size_t>(maxLen))) {
+        ReportRow(": Строка \"" + aValue + "\" не соответствует формату \"" + aRule + "\" " + aSuffix);
+        return FFormWithErrors;
+    }
+    return true;
+}
+
+bool TXMLSalesBook::CheckNumber(const std::string& aValue, const std::string& aRule, const std::string& aSuffix) {
+    if (aValue.find(' ') != std::string::npos) {
+        ReportRow(": Строка \"" + aValue +
+                  "\" не может быть отформатирована как число - в ней содержатся пробелы! " + aSuffix);
+        return false;
+    }
+    const std::string rule = ReplaceAll(aRule, ',', '.');
+    const std::string value = ReplaceAll(aValue, ',', '.');
+    size_t point = value.find('.');
+    if (point != std::string::npos && value.find('.', point + 1) != std::string::npos) {
+        ReportRow(": Строка \"" + aValue +
+                  "\" не может быть отформатирована как число - в ней содержится более одного разделителя!" +
+                  aSuffix);
+        return false;
+    }
+    size_t rulePoint = rule.find('.');
+    int total = RuleInt(std::string_view(rule).substr(0, rulePoint));
+    int decimals = rulePoint == std::string::npos ? 0 : RuleInt(std::string_view(rule).substr(rulePoint + 1));
+    std::string_view intPart = std::string_view(value).substr(0, point);
+    std::string_view fracPart =
+        point == std::string::npos ? std::string_view() : std::string_view(value).substr(point + 1);
+    if (static_cast<long>(CodePointLength(intPart)) > total - decimals ||
+        static_cast<long>(CodePointLength(fracPart)) > decimals) {
+        ReportRow(": Строка \"" + aValue + "\" не может быть приведена к числовому формату " + rule + "! " + aSuffix);
+        return FFormWithErrors;
+    }
+    return true;
+}
+
+bool TXMLSalesBook::CheckDate(const std::string& aDate, bool aReport, const std::string& aSuffix) {
+    auto fail = [&](const std::string& text) {
+        if (aReport) ReportRow(text + aSuffix);
+    };
+    const std::string formatLine = ": Неверный формат даты \"" + aDate + "\", должен быть \"ДД.ММ.ГГГГ\".";
+    const std::u32string a = CodePoints(aDate);
+    if (a.size() != 10) {
+        fail(formatLine);
+        return FFormWithErrors;
+    }
+    bool answer = false;
+    // A space alone does not reject a date that still reads as one.
+    if (a.find(U' ') != std::u32string::npos) {
+        fail(": В дате не может содержаться пробела. Ошибка в значении \"" + aDate +
+             "\", должен быть формат \"ДД.ММ.ГГГГ\".");
+        answer = FFormWithErrors;
+    }
+    if (a[2] != U'.' || a[5] != U'.') {
+        fail(formatLine);
+        return FFormWithErrors;
+    }
+    int day = 0, month = 0, year = 0;
+    const std::u32string_view v(a);
+    if (DatePart(v.substr(0, 2), day) && DatePart(v.substr(3, 2), month) && DatePart(v.substr(6, 4), year) &&
+        ValidCalendarDate(day, month, year)) {
+        answer = true;
+    } else {
+        fail(": Неверный формат даты \"" + aDate + "\", должен быть \"ДД.ММ.ГГГГ\": '" + aDate +
+             "' is not a valid date.");
+        answer = FFormWithErrors;
+    }
+    return answer;
+}
+
+std::string TXMLSalesBook::CheckShortDate(const std::string& aStrDate) {
+    if (IsBlank(aStrDate)) return aStrDate;
+    std::string t;
+    for (char c : aStrDate) {
+        if (c == ' ' || c == '/') continue;
+        t += c == ',' ? ';' : c;
+    }
+    if (t.find(';') != std::string::npos) return aStrDate;
+    if (CheckDate(t, false, "")) return aStrDate;
+    const std::u32string cps = CodePoints(t);
+    if (cps.size() == 8) {
+        std::string t2;
+        for (size_t i = 0; i < 6; ++i) AppendUtf8(t2, cps[i]);
+        t2 += "20";
+        AppendUtf8(t2, cps[6]);
+        AppendUtf8(t2, cps[7]);
+        if (CheckDate(t2, false, "")) return t2;
+    }
+    return aStrDate;
+}
+
+std::string TXMLSalesBook::LocaleDecimalSeparator() const {
+    const std::string& sep = Settings().DecimalSeparator;
+    return sep.empty() ? std::string(",") : sep;
+}
+
+bool TXMLSalesBook::XmlSafe(std::string& aValue, const std::string& aName, const std::string& aSuffix) {
+    long code = FirstXmlIllegalChar(aValue);
+    if (code < 0) return true;
+    ReportRow(": Значение поля " + aName + " содержит недопустимый управляющий символ с кодом " +
+              std::to_string(code) + aSuffix);
+    if (!FFormWithErrors) return false;
+    aValue = ReplaceXmlIllegalChars(aValue);
+    return true;
+}
+
+std::string NormalizeLineSum(std::string_view aValue) {
+    std::string trimmed = ReplaceAll(Trim(aValue), ',', '.');
+    std::string out;
+    for (size_t pos = 0; pos < trimmed.size();) {
+        size_t start = pos;
+        char32_t cp = NextCodePoint(trimmed, pos);
+        if (cp == U' ' || cp == 0xA0) continue;
+        out.append(trimmed, start, pos - start);
+    }
+    return out;
+}
+
+std::string NormalizeTotal(std::string_view aValue) { return ReplaceAll(Trim(aValue), ',', '.'); }
+
+}  // namespace quill

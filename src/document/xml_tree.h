@@ -1,0 +1,84 @@
+// A small XML element tree for the tax document and its serializer. It keeps
+// what the tax file needs and nothing more: attributes in the order they were
+// set, find-or-create child lookup, text-only elements, and the file's text
+// form (two spaces per depth, empty-element tags, CRLF line breaks).
+// Finished line elements are not kept as trees: they are serialized at once,
+// encoded in windows-1251, and appended to their parent as ready bytes.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quill {
+
+class XmlElement {
+public:
+    explicit XmlElement(std::string name) : name_(std::move(name)) {}
+
+    const std::string& Name() const { return name_; }
+
+    // Sets an attribute; a new one goes after the others, an existing one
+    // keeps its place and takes the new value.
+    void SetAttribute(const std::string& name, const std::string& value);
+    // Empty when the attribute is not set.
+    const std::string* Attribute(std::string_view name) const;
+    const std::vector<std::pair<std::string, std::string>>& Attributes() const { return attributes_; }
+
+    // Appends a new empty child element and returns it.
+    XmlElement& AppendChild(const std::string& name);
+    // The first child of that name; appended when there is none.
+    XmlElement& Child(const std::string& name);
+    // The first child of that name, or null.
+    XmlElement* FindChild(std::string_view name);
+    const std::vector<std::unique_ptr<XmlElement>>& Children() const { return children_; }
+
+    // Text-only content (КодВидОпер, КодВидТовар).
+    void SetText(const std::string& text) { text_ = text; }
+    const std::string& Text() const { return text_; }
+
+    // Appends an already serialized child (windows-1251 bytes of the element
+    // alone, written at childDepth, the depth of this element + 1). Such
+    // children come before the tree children of this element in the output.
+    void AppendSerializedChild(std::string_view encoded, int childDepth);
+    size_t SerializedChildCount() const { return serializedCount_; }
+    // Serializes a tree child (at childDepth), appends it as a serialized child
+    // and drops it from the tree. False when it is not a child of this element.
+    bool SerializeTreeChild(const XmlElement* child, int childDepth);
+
+    // Writes the element at the given depth as windows-1251 bytes.
+    void Write(std::ostream& out, int depth) const;
+    // The same, into a byte string.
+    std::string Serialize(int depth) const;
+
+private:
+    std::string name_;
+    std::vector<std::pair<std::string, std::string>> attributes_;
+    std::vector<std::unique_ptr<XmlElement>> children_;
+    std::string text_;
+    std::string serialized_;  // per serialized child: line break, indentation, element
+    size_t serializedCount_ = 0;
+};
+
+// The line break of the file.
+inline constexpr const char* kXmlLineBreak = "\r\n";
+
+// The XML declaration line of the file, without its line break.
+inline constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
+
+// Escaping of attribute values and of text; characters that XML 1.0 cannot
+// carry at all (controls other than tab, LF, CR) become spaces here as a last
+// guard: values are checked and reported before they reach the tree.
+std::string EscapeXmlAttribute(std::string_view value);
+std::string EscapeXmlText(std::string_view value);
+
+// The first code point in the text that XML 1.0 cannot carry (U+0000..U+001F
+// except tab, LF, CR), or -1 when there is none.
+long FirstXmlIllegalChar(std::string_view value);
+// The text with each such character replaced by a space.
+std::string ReplaceXmlIllegalChars(std::string_view value);
+
+}  // namespace quill
