@@ -7,9 +7,9 @@
 
 #include <string>
 
-namespace quill {
+#include "conversion/column_map.h"  // CellSourceKind
 
-enum class CellSourceKind { Automation, Workbook };
+namespace quill {
 
 class CellSource {
 public:

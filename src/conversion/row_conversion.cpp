@@ -1,0 +1,126 @@
+#include "conversion/row_conversion.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "common/text.h"
+#include "conversion/output_name.h"
+#include "conversion/text_split.h"
+#include "document/sales_book.h"
+
+namespace quill {
+
+int CorrNumFromText(const std::string& text) {
+    const auto fail = [&]() { return std::runtime_error("'" + text + "' is not a valid integer value"); };
+    const std::string t = TrimLeft(text);
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i == t.size()) throw fail();
+    for (size_t j = i; j < t.size(); ++j)
+        if (t[j] < '0' || t[j] > '9') throw fail();
+    errno = 0;
+    const long long v = std::strtoll(t.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) throw fail();
+    return static_cast<int>(v);
+}
+
+SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutomation, const TXMLFields& fields,
+                                RunContext& context) {
+    MessageLog& log = context.log;
+    const int corrNum = CorrNumFromText(options.CorrNumText);
+    const size_t rows = fields[xfNo].StrValues.size();
+    context.progress.SetPosition(0);
+    context.progress.SetMax(static_cast<int64_t>(rows));
+
+    const std::string fileName =
+        OutputFileName(options, context.dateStamp ? context.dateStamp() : DateStamp(),
+                       context.guidText ? context.guidText() : GuidText());
+    TXMLSalesBook book(log, context.prompts);  // released on every way out
+    book.Create(fileName, corrNum, options.LastActual, options.DataType);
+    book.SetFormWithErrors(options.FormWithErrors);
+    book.SetUseBook(options.UseBook);
+    if (options.FormWithErrors) log.Append("Формирование XML-файла в любом случае (при наличии ошибок) включено!");
+
+    const std::string d = divider(useAutomation, options);
+    const auto overLimit = [&]() { return book.ErrCount() > kErrorLimit && !options.FormWithErrors; };
+    const auto limitReached = [&]() {
+        if (!overLimit()) return false;
+        log.Append("Достигнуто максимально допустимое во время формирования количество ошибок: " +
+                   std::to_string(kErrorLimit) + ".");
+        return true;
+    };
+
+    for (size_t i = 0; i < rows; ++i) {
+        const auto V = [&](TXMLFieldIndex n) -> const std::string& { return fields[n].StrValues[i]; };
+        const NumberAndDate invoice = SplitNumberDate(V(xfInvoice), d, false);
+        const NumberAndDate invoiceCorr = SplitNumberDate(V(xfInvoiceCorr), d, true);
+        const NumberAndDate corrInvoice = SplitNumberDate(V(xfCorrInvoice), d, true);
+        const NumberAndDate corrInvoiceCorr = SplitNumberDate(V(xfCorrInvoiceCorr), d, true);
+        const std::string invoiceDate = book.CheckShortDate(invoice.date);
+        const std::string invoiceCorrDate = book.CheckShortDate(invoiceCorr.date);
+        const std::string corrInvoiceDate = book.CheckShortDate(corrInvoice.date);
+        const std::string corrInvoiceCorrDate = book.CheckShortDate(corrInvoiceCorr.date);
+
+        if (!book.WriteInvoice(V(xfNo), invoice.number, invoiceDate, invoiceCorr.number, invoiceCorrDate,
+                               corrInvoice.number, corrInvoiceDate, corrInvoiceCorr.number, corrInvoiceCorrDate,
+                               V(xfCurrency), V(xfSumSFV), V(xfSumSF), V(xfSumSF20), V(xfSumSF18), V(xfSumSF10),
+                               V(xfSumSF0), V(xfSumNDSSF20), V(xfSumNDSSF18), V(xfSumNDSSF10), V(xfSumTaxFree),
+                               V(xfOperCode), V(xfCodeTov), options.DataType))
+            continue;
+        if (limitReached()) break;
+
+        if (!IsBlank(V(xfRegNom)))
+            book.WriteSvedTovProsled(V(xfRegNom), V(xfOKEI), V(xfColTov), V(xfStoimTov), options.DataType);
+        if (!IsBlank(V(xfCodeTov))) book.WriteKodTov(V(xfCodeTov));
+        if (!IsBlank(V(xfPayDocs))) {
+            for (const NumberAndDate& doc : SplitPayDocs(V(xfPayDocs), d)) {
+                book.WritePayDoc(doc.number, doc.date);
+                if (overLimit()) break;
+            }
+        }
+        if (limitReached()) break;
+
+        const PartyIds buyer = SplitParty(V(xfBuyerInnKpp));
+        if (buyer.present) book.WriteBuyer(buyer.jurInn, buyer.jurKpp, buyer.fizInn, 1);
+        const PartyIds agent = SplitParty(V(xfAgentInnKpp));
+        if (agent.present) book.WriteBuyer(agent.jurInn, agent.jurKpp, agent.fizInn, 2);
+        if (limitReached()) break;
+
+        if (i % 10 == 0 || i + 1 == rows) context.progress.SetPosition(static_cast<int64_t>(i + 1));
+    }
+
+    // Totals, also after an early stop; the order of the calls is the order
+    // of their messages.
+    const std::string caption = "Ошибка подсчета сумм: нечисловое значение!";
+    const auto& t = options.AddTotals;
+    const auto sum = [&](TXMLFieldIndex n, size_t total) {
+        return book.SumColumn(fields[n], caption, t[total], fields[xfNo]);
+    };
+    const std::string s15 = sum(xfSumSF10, 2);
+    const std::string s16 = sum(xfSumSF0, 3);
+    const std::string s17 = sum(xfSumNDSSF20, 4);
+    const std::string s17a = sum(xfSumNDSSF18, 5);
+    const std::string s18 = sum(xfSumNDSSF10, 6);
+    const std::string s19 = sum(xfSumTaxFree, 7);
+    const std::string s14a = sum(xfSumSF18, 1);
+    const std::string s14 = sum(xfSumSF20, 0);
+    book.WriteSummary(s14, s14a, s15, s16, s17, s17a, s18, s19, options.DataType, options.UseBook, t[0], t[1], t[2],
+                      t[3], t[4], t[5], t[6], t[7]);
+
+    SalesBookResult result;
+    result.fileName = book.GetFileName();
+    if (book.ErrCount() == 0 || book.FormWithErrors()) {
+        book.Save();
+        result.saved = true;
+        log.Append("XML файл сохранен под именем \"" + book.GetFileName() + "\".");
+    } else {
+        log.Append("Во время выполнения обнаружены ошибки! XML файл не сформирован.");
+    }
+    book.Destroy();
+    log.Append("Выполнение завершено!");
+    return result;
+}
+
+}  // namespace quill

@@ -1,0 +1,42 @@
+// Row conversion: names the output file, hands every data row of the column
+// map to the sales-book document as calls in a fixed order, stops after 300
+// errors unless forced, writes the totals and saves the file when no error
+// was counted (or in force mode).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/message_log.h"
+#include "conversion/column_map.h"
+#include "conversion/conversion_options.h"
+
+namespace quill {
+
+// What a run talks to, and the two parts of the file name that change from
+// run to run (replaceable so that tests get a fixed name).
+struct RunContext {
+    MessageLog& log;
+    ProgressSink& progress;
+    Prompts& prompts;
+    std::function<std::string()> dateStamp;  // DateStamp when empty
+    std::function<std::string()> guidText;   // GuidText when empty
+};
+
+inline constexpr int kErrorLimit = 300;
+
+// The correction number typed as text; a text that is not a decimal integer
+// raises std::runtime_error "'<text>' is not a valid integer value".
+int CorrNumFromText(const std::string& text);
+
+struct SalesBookResult {
+    bool saved = false;
+    std::string fileName;
+};
+
+// Converts the rows read into `fields`. Errors the document raises (a bad
+// correction number inside a row, a failed save) are not caught.
+SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutomation, const TXMLFields& fields,
+                                RunContext& context);
+
+}  // namespace quill

@@ -1,0 +1,158 @@
+#include "conversion/sheet_reader.h"
+
+#include <filesystem>
+
+#include "common/text.h"
+
+namespace quill {
+
+namespace {
+
+// Search ranges and reading rules of one kind of source, in its own numbering.
+struct SourceRules {
+    int firstRow, lastRow;      // rows searched for the cell "1"
+    int firstColumn, lastColumn;  // columns searched for the cell "1"
+    bool automation;
+};
+
+constexpr int kHeaderOffsets = 300;  // how far right of "1" the other numbers may stand
+constexpr int kMergeLimit = 100;     // highest column a merged header area may add
+constexpr int kGapRows = 1000;       // rows looked at below the last data row
+
+SourceRules RulesOf(CellSourceKind kind) {
+    if (kind == CellSourceKind::Automation) return {1, 30, 1, 10, true};
+    return {0, 1000, 0, 250, false};
+}
+
+// Closes the source on every way out of the reading.
+class SourceCloser {
+public:
+    explicit SourceCloser(CellSource& source) : source_(source) {}
+    ~SourceCloser() {
+        try {
+            source_.Close();
+        } catch (...) {
+        }
+    }
+    SourceCloser(const SourceCloser&) = delete;
+    SourceCloser& operator=(const SourceCloser&) = delete;
+
+private:
+    CellSource& source_;
+};
+
+bool AllDigits(const std::string& s) { return IsAllDigits(s); }
+
+// Header search; returns the header row, or -1 when no complete header exists.
+int FindHeader(CellSource& source, const SourceRules& rules, TXMLFields& fields, MessageLog& log,
+               ProgressSink& progress) {
+    const int count = static_cast<int>(fields.size());
+    for (int r = rules.firstRow; r <= rules.lastRow; ++r) {
+        for (int c = rules.firstColumn; c <= rules.lastColumn; ++c) {
+            if (!HeaderMatches(source.CellText(r, c), 0, source.Kind())) continue;
+            for (auto& f : fields) f.Columns.clear();
+            fields[0].Columns.push_back(c);
+            int k = 1;
+            if (rules.automation) log.Append("Столбец 1");
+            for (int d = 1; d <= kHeaderOffsets && k < count; ++d) {
+                const int x = c + d;
+                if (!HeaderMatches(source.CellText(r, x), static_cast<size_t>(k), source.Kind())) continue;
+                ++k;
+                if (rules.automation) {
+                    log.ReplaceLast("Столбец " + std::to_string(k));
+                    progress.SetPosition(k);
+                }
+                TXMLField& matched = fields[k - 1];
+                matched.Columns.push_back(x);
+                if (source.IsMerged(r, x)) {
+                    for (int y = x + 1; y <= kMergeLimit; ++y) {
+                        if (!source.IsMerged(r, y) || !IsBlank(source.CellText(r, y))) break;
+                        matched.Columns.push_back(y);
+                    }
+                }
+            }
+            if (k == count) return r;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool UseAutomation(const ConversionOptions& options) {
+    if (options.Layout1C) return true;
+    std::error_code ec;
+    const auto status = std::filesystem::status(std::filesystem::path(options.SourcePath), ec);
+    const bool exists = !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    return exists && LowerCase(options.SourcePath).find(".xlsx") != std::string::npos;
+}
+
+bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, MessageLog& log,
+               ProgressSink& progress, Prompts& prompts) {
+    SourceCloser closer(source);
+    const SourceRules rules = RulesOf(source.Kind());
+    const std::string trimmed = Trim(path);
+    try {
+        source.Open(trimmed);
+    } catch (const std::exception&) {
+        prompts.ShowMessage("Внимание", PromptIcon::Information,
+                            "Невозможно открыть файл \"" + trimmed + "\".\r\n" +
+                                "Возможно он используется или открыт в другой программе.");
+        return false;
+    }
+    if (rules.automation) {
+        progress.SetMax(static_cast<int64_t>(fields.size()));
+        progress.SetPosition(0);
+        log.Append("Пожалуйста, подождите... чтение файла");
+    }
+
+    int r = FindHeader(source, rules, fields, log, progress);
+    if (r < 0) return false;
+
+    const int c0 = fields[0].Columns.front();
+    if (rules.automation) {
+        log.Append("Заполнение данными...");
+        log.Append("Строка 0");
+    }
+    bool firstRow = true;
+    for (;;) {
+        const std::string t = source.CellText(r + 1, c0);
+        if (t.empty()) break;
+        if (rules.automation && !AllDigits(t)) break;
+        ++r;
+        if (rules.automation) log.ReplaceLast("Строка " + std::to_string(r));
+        if (!firstRow && source.CellText(r, c0) == source.CellText(r - 1, c0)) {
+            log.Append(
+                "В исходном файле имеются строчки с одинаковым номером. Исправьте, пожалуйста, и запустите "
+                "формирование заново.");
+            return false;
+        }
+        firstRow = false;
+        for (auto& f : fields) {
+            std::string value = Trim(source.DataText(r, f.Columns.front()));
+            for (size_t i = 1; i < f.Columns.size(); ++i) {
+                const std::string u = Trim(source.DataText(r, f.Columns[i]));
+                if (rules.automation && u.empty()) continue;
+                value += ';';
+                value += u;
+            }
+            f.StrValues.push_back(std::move(value));
+        }
+    }
+
+    // A numbered row further down means rows were cut off by a gap (or, with
+    // the automation rules, by a row number that is not digits alone): report
+    // it rather than convert part of the book. With those rules only a text of
+    // digits counts, so totals and signatures below the table do not.
+    for (int q = r + 1; q <= r + kGapRows; ++q) {
+        const std::string t = source.CellText(q, c0);
+        if (rules.automation ? !AllDigits(Trim(t)) : t.empty()) continue;
+        const int sheetRow = rules.automation ? r : r + 1;
+        log.Append("В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки " +
+                   std::to_string(sheetRow) + ". Исправьте, пожалуйста и запустите формирование заново.");
+        return false;
+    }
+    return !fields[0].StrValues.empty();
+}
+
+}  // namespace quill

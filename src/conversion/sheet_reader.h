@@ -1,0 +1,26 @@
+// Sheet reading: finds the numbered header of the sales book on the first
+// worksheet, records the sheet columns of each column number and reads every
+// numbered data row into the column map, with the duplicate and gap checks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/message_log.h"
+#include "conversion/cell_source.h"
+#include "conversion/column_map.h"
+#include "conversion/conversion_options.h"
+
+namespace quill {
+
+// True for the 1С layout, and for the general layout with an existing file
+// whose lower-cased path contains ".xlsx".
+bool UseAutomation(const ConversionOptions& options);
+
+// Reads the workbook at `path` (trimmed here) through `source` into `fields`,
+// which must have been emptied by InitXMLFields. True when at least one data
+// row was read. The source is closed on every way out.
+bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, MessageLog& log,
+               ProgressSink& progress, Prompts& prompts);
+
+}  // namespace quill
