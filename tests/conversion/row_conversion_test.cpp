@@ -1,0 +1,220 @@
+// Row conversion with the real document: the calls per row, the error limit,
+// force mode, current-data mode, progress points, the save decision and the
+// outcome lines.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "common/encoding.h"
+#include "conversion/row_conversion.h"
+
+namespace quill {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Contains;
+using testing::HasSubstr;
+
+using Row = std::map<TXMLFieldIndex, std::string>;
+
+// A complete valid row with number n.
+Row ValidRow(int n) {
+    return {{xfNo, std::to_string(n)},
+            {xfOperCode, "01"},
+            {xfInvoice, std::to_string(100 + n) + " от 15.01.2024"},
+            {xfBuyerInnKpp, "7701234567/770101001"},
+            {xfSumSF, "1200,00"},
+            {xfSumSF20, "1000,00"},
+            {xfSumNDSSF20, "200,00"}};
+}
+
+class RowConversionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quill-rows-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        options.TargetDir = dir.string();
+        options.MriCode = "7701";
+        options.IfnsCode = "7702";
+        options.Inn = "7701234567";
+        options.Kpp = "770101001";
+        options.Layout1C = false;
+        InitXMLFields(fields);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void Add(const Row& row) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            auto it = row.find(static_cast<TXMLFieldIndex>(i));
+            fields[i].StrValues.push_back(it == row.end() ? "" : it->second);
+        }
+    }
+    SalesBookResult Convert(bool useAutomation = false) {
+        return CreateSalesBook(options, useAutomation, fields, context);
+    }
+    int Count(const std::string& line) const { return static_cast<int>(std::count(log.lines.begin(), log.lines.end(), line)); }
+    size_t FilesInDir() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
+    std::string Saved() const {
+        std::ifstream in(dir / "NO_NDS.9_7701_7702_7701234567770101001_20240131_GUID.xml", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return DecodeWindows1251(ss.str());
+    }
+
+    fs::path dir;
+    ConversionOptions options;
+    TXMLFields fields;
+    RecordingLog log;
+    RecordingProgress progress;
+    RecordingPrompts prompts;
+    RunContext context{log, progress, prompts, [] { return std::string("20240131"); },
+                       [] { return std::string("GUID"); }};
+};
+
+const std::string kLimit = "Достигнуто максимально допустимое во время формирования количество ошибок: 300.";
+const std::string kNotFormed = "Во время выполнения обнаружены ошибки! XML файл не сформирован.";
+const std::string kDone = "Выполнение завершено!";
+const std::string kForce = "Формирование XML-файла в любом случае (при наличии ошибок) включено!";
+
+TEST_F(RowConversionTest, ValidRowsAreSavedUnderTheTaxName) {
+    Add(ValidRow(1));
+    Add(ValidRow(2));
+    const SalesBookResult r = Convert();
+    const std::string path = (dir / "NO_NDS.9_7701_7702_7701234567770101001_20240131_GUID.xml").string();
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(r.fileName, options.TargetDir + "/NO_NDS.9_7701_7702_7701234567770101001_20240131_GUID.xml");
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"XML файл сохранен под именем \"" + r.fileName + "\".", kDone}));
+    const std::string xml = Saved();
+    EXPECT_THAT(xml, HasSubstr("ИдФайл=\"NO_NDS.9_7701_7702_7701234567770101001_20240131_GUID\""));
+    EXPECT_THAT(xml, HasSubstr("НомСчФПрод=\"102\" ДатаСчФПрод=\"15.01.2024\""));
+    EXPECT_THAT(xml, HasSubstr("ИННЮЛ=\"7701234567\" КПП=\"770101001\""));
+    EXPECT_THAT(xml, HasSubstr("СтПродБезНДС20=\"2000\""));
+    EXPECT_EQ(progress.max, 2);
+}
+
+TEST_F(RowConversionTest, ProgressPointsEveryTenthRowAndTheLast) {
+    for (int n = 1; n <= 10; ++n) Add(ValidRow(n));
+    Convert();
+    EXPECT_EQ(progress.positions, (std::vector<int64_t>{0, 1, 10}));
+
+    InitXMLFields(fields);
+    progress.positions.clear();
+    for (int n = 1; n <= 11; ++n) Add(ValidRow(n));
+    Row blank = ValidRow(12);
+    blank[xfNo] = "";  // WriteInvoice refuses it: no children, no progress
+    Add(blank);
+    Convert();
+    EXPECT_EQ(progress.positions, (std::vector<int64_t>{0, 1, 11}));
+    EXPECT_THAT(log.lines, Contains("Не указан номер строки книги продаж"));
+}
+
+// A row accepted by WriteInvoice with three child errors: the goods code,
+// the payment document's date and the buyer's INN.
+Row RowWithThreeErrors(int n) {
+    Row row = ValidRow(n);
+    row[xfCodeTov] = "1";
+    row[xfPayDocs] = "5 от 99.99.2024";
+    row[xfBuyerInnKpp] = "12345/770101001";
+    return row;
+}
+
+TEST_F(RowConversionTest, ErrorLimitStopsRowsButNotTotals) {
+    for (int n = 1; n <= 120; ++n) Add(RowWithThreeErrors(n));
+    Add(ValidRow(121));
+    fields[xfSumSF20].StrValues.back() = "abc";  // the sums still run: their box shows
+    const SalesBookResult r = Convert();
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(Count(kLimit), 1);
+    const auto limit = std::find(log.lines.begin(), log.lines.end(), kLimit);
+    ASSERT_NE(limit, log.lines.begin());
+    // Row 101 reaches 302 errors at its payment document; no row after it.
+    EXPECT_THAT(*(limit - 1), testing::StartsWith("№101:"));
+    EXPECT_THAT(std::vector<std::string>(limit, log.lines.end()), testing::Not(Contains(testing::StartsWith("№102:"))));
+    // The totals still ran over every row read: the bad amount of row 121 is reported.
+    const std::string sumCaption = "Ошибка подсчета сумм: нечисловое значение!";
+    const bool sumReported =
+        std::any_of(log.lines.begin(), log.lines.end(), [&](auto& l) { return l.find(sumCaption) != l.npos; }) ||
+        std::any_of(prompts.shown.begin(), prompts.shown.end(), [&](auto& p) { return p.text.find(sumCaption) != p.text.npos; });
+    EXPECT_TRUE(sumReported);
+    EXPECT_EQ(log.lines[log.lines.size() - 2], kNotFormed);
+    EXPECT_EQ(log.lines.back(), kDone);
+    EXPECT_EQ(FilesInDir(), 0u);
+}
+
+TEST_F(RowConversionTest, ForceModeConvertsEverythingAndSaves) {
+    options.FormWithErrors = true;
+    for (int n = 1; n <= 120; ++n) Add(RowWithThreeErrors(n));
+    const SalesBookResult r = Convert();
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(log.lines.front(), kForce);
+    EXPECT_EQ(Count(kLimit), 0);
+    EXPECT_THAT(log.lines, Contains(testing::StartsWith("№120:")));
+    EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(RowConversionTest, CurrentDataModeSavesTheHeaderOnly) {
+    options.LastActual = true;
+    options.CorrNumText = "1";
+    Add(ValidRow(1));
+    EXPECT_TRUE(Convert().saved);
+    EXPECT_EQ(progress.positions, (std::vector<int64_t>{0}));
+    const std::string xml = Saved();
+    EXPECT_THAT(xml, testing::Not(HasSubstr("КнПродСтр")));
+    EXPECT_THAT(xml, testing::Not(HasSubstr("КнигаПрод")));
+}
+
+TEST_F(RowConversionTest, CorrectionNumberThatIsNotAnIntegerEndsTheRun) {
+    options.CorrNumText = "";
+    Add(ValidRow(1));
+    EXPECT_THROW(
+        try { Convert(); } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "'' is not a valid integer value");
+            throw;
+        },
+        std::runtime_error);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(FilesInDir(), 0u);
+    EXPECT_EQ(CorrNumFromText("12"), 12);
+    EXPECT_EQ(CorrNumFromText("-3"), -3);
+    EXPECT_THROW(CorrNumFromText("1a"), std::runtime_error);
+    EXPECT_THROW(CorrNumFromText("99999999999"), std::runtime_error);
+}
+
+TEST_F(RowConversionTest, CorrectionWithoutTheSeparatorIsReportedNotDropped) {
+    // An .xlsx read in the general layout splits at ";": "1 от 25.01.2024"
+    // in the correction column must not vanish.
+    Row row = ValidRow(1);
+    row[xfInvoice] = "5;15.01.2024";
+    row[xfInvoiceCorr] = "1 от 25.01.2024";
+    Add(row);
+    EXPECT_FALSE(Convert(true).saved);
+    EXPECT_THAT(log.lines, Contains(HasSubstr("должны быть оба заполнены или оба не заполнены")));
+}
+
+TEST_F(RowConversionTest, SeparatorPiecesReachTheDocument) {
+    // 1С layout with a separator typed with spaces; a 12-digit buyer; a
+    // two-digit year widened; two payment documents; an intermediary.
+    options.Layout1C = true;
+    options.NumDateDivider = " от ";
+    Row row = ValidRow(1);
+    row[xfInvoice] = "7 от 15.01.24";
+    row[xfBuyerInnKpp] = "770123456789";
+    row[xfAgentInnKpp] = "7702345678/770201001";
+    row[xfPayDocs] = "1 от 10.01.2024, 2 от 11.01.2024";
+    Add(row);
+    ASSERT_TRUE(Convert(true).saved) << testing::PrintToString(log.lines);
+    const std::string xml = Saved();
+    EXPECT_THAT(xml, HasSubstr("НомСчФПрод=\"7\" ДатаСчФПрод=\"15.01.2024\""));
+    EXPECT_THAT(xml, HasSubstr("НомДокПдтвОпл=\"1\" ДатаДокПдтвОпл=\"10.01.2024\""));
+    EXPECT_THAT(xml, HasSubstr("НомДокПдтвОпл=\"2\" ДатаДокПдтвОпл=\"11.01.2024\""));
+    EXPECT_THAT(xml, HasSubstr("ИННФЛ=\"770123456789\""));
+    EXPECT_THAT(xml, HasSubstr("ИННЮЛ=\"7702345678\" КПП=\"770201001\""));
+}
+
+}  // namespace
+}  // namespace quill
