@@ -41,7 +41,8 @@ BaseValueType GetBaseValueTypeByFormat(std::string_view f) {
     return BaseValueType::Integer;
 }
 
-double SerialToDateTime(double serial) {
+double SerialToDateTime(double serial, bool date1904) {
+    if (date1904) return serial + 1462;  // serial 0 is 1 January 1904
     double d = serial + 1;
     if (d > 61) d -= 1;  // past 1 March 1900 the phantom 29 February no longer shifts days
     return d;

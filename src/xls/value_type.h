@@ -18,7 +18,9 @@ BaseValueType GetBaseValueTypeByFormat(std::string_view formatText);
 
 // Spreadsheet serial day number (1 = 1 January 1900, 60 = the non-existent
 // 29 February 1900) -> date-time, days since 30 December 1899. The time of day
-// is kept. The 1904 date system is never applied.
-double SerialToDateTime(double serial);
+// is kept. A workbook saved with the 1904 date system (its DATEMODE record set)
+// counts from 1 January 1904 instead; without the flag its dates would read
+// four years and one day early.
+double SerialToDateTime(double serial, bool date1904 = false);
 
 }  // namespace quill

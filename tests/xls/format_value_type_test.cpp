@@ -69,5 +69,11 @@ TEST(ValueTypeTest, SerialToDateTimeSkipsPhantomLeapDay) {
     for (const auto& c : cases) EXPECT_EQ(SerialToDateTime(c.serial), c.expected) << c.serial;
 }
 
+TEST(ValueTypeTest, SerialToDateTimeIn1904System) {
+    EXPECT_EQ(SerialToDateTime(0, true), 1462);             // 1 January 1904
+    EXPECT_EQ(SerialToDateTime(43830, true), 45292);        // 1 January 2024, not 31 December 2019
+    EXPECT_EQ(SerialToDateTime(59.5, true), 1521.5);        // no phantom leap day to skip
+}
+
 }  // namespace
 }  // namespace quill
