@@ -1,0 +1,117 @@
+#include "xls/biff_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace quill {
+
+namespace {
+
+// The RC4 key of one 1024-byte block: MD5 of the first 5 bytes of the key base
+// and the block number, then the RC4 state initialised with it.
+void BlockKey(const TMD5Digest& base, uint32_t block, TRC4Key& key) {
+    uint8_t material[9];
+    std::memcpy(material, base.data(), 5);
+    for (int i = 0; i < 4; ++i) material[5 + i] = uint8_t(block >> (8 * i));
+    TMD5Digest k = MD5(material, sizeof material);
+    RC4Init(key, k.data(), k.size());
+}
+
+std::u16string& DefaultPasswordSetting() {
+    static std::u16string password = u"VelvetSweatshop";
+    return password;
+}
+
+}  // namespace
+
+const std::u16string& DefaultFilePassword() { return DefaultPasswordSetting(); }
+void SetDefaultFilePassword(std::u16string password) { DefaultPasswordSetting() = std::move(password); }
+
+TBIFFStream::TBIFFStream(TCFileStream* aCFileStream) : FCFileStream(aCFileStream) {}
+
+void TBIFFStream::Reset() { FCFileStream->SetPosition(0); }
+
+bool TBIFFStream::LoadNextBlock() {
+    std::memset(FRawBlock, 0, sizeof FRawBlock);
+    int got = FCFileStream->Read(FRawBlock, FBlockSize);
+    if (got <= 0) return false;
+    FBlockFill = got;
+    ++FBlockNum;
+    FOffsetInBlock = 0;
+    FBlockInProcess = true;
+    if (FBIFF8Encryption) DecryptBlock();
+    return true;
+}
+
+void TBIFFStream::DecryptBlock() {
+    BlockKey(FBIFF8Digest, static_cast<uint32_t>(FBlockNum), FBIFF8Key);
+    RC4Crypt(FBIFF8Key, FRawBlock, FCryptBlock, FBlockSize);
+}
+
+bool TBIFFStream::Take(uint8_t* out, int n, bool data) {
+    const uint8_t* block = data && FBIFF8Encryption ? FCryptBlock : FRawBlock;
+    int taken = 0;
+    for (;;) {
+        int k = std::min(n - taken, FBlockFill - FOffsetInBlock);
+        std::memcpy(out + taken, block + FOffsetInBlock, static_cast<size_t>(k));
+        FOffsetInBlock += k;
+        taken += k;
+        if (taken == n) return true;
+        // A short block is the last: what runs past it runs past the end of the stream.
+        if (FBlockFill < FBlockSize || !LoadNextBlock()) return false;
+    }
+}
+
+bool TBIFFStream::ReadBIFFRecord() {
+    if (!FBlockInProcess || FOffsetInBlock == FBlockSize) {
+        if (!LoadNextBlock()) return false;
+    }
+    uint8_t header[2];
+    if (!Take(header, 2, false)) return false;
+    int id = header[0] | (header[1] << 8);
+    if (id == 0) return false;
+    if (!Take(header, 2, false)) return false;
+    int size = header[0] | (header[1] << 8);
+    FBIFFRecord.RecNum = id;
+    FBIFFRecord.Size = size;
+    FBIFFRecord.Data.SetSize(size);
+    FBIFFRecord.Data.SetPosition(0);
+    if (size == 0) return true;
+    return Take(FBIFFRecord.Data.Memory(), size, true);
+}
+
+void TBIFFStream::SetBIFF8Encryption(const TMD5Digest& aDigest) {
+    FBIFF8Digest = aDigest;
+    FBIFF8Encryption = true;
+    if (FBlockInProcess) DecryptBlock();
+}
+
+bool VerifyRC4Password(std::u16string_view password, const uint8_t salt[16], const uint8_t verifier[16],
+                       const uint8_t verifierHash[16], TMD5Digest& digest) {
+    if (password.size() > 15) throw std::runtime_error("File protection password must have 0-15 characters.");
+    uint8_t utf16[30];
+    for (size_t i = 0; i < password.size(); ++i) {
+        utf16[2 * i] = uint8_t(password[i] & 0xFF);
+        utf16[2 * i + 1] = uint8_t(password[i] >> 8);
+    }
+    TMD5Digest h0 = MD5(utf16, password.size() * 2);
+    uint8_t repeated[16 * 21];
+    for (int i = 0; i < 16; ++i) {
+        std::memcpy(repeated + 21 * i, h0.data(), 5);
+        std::memcpy(repeated + 21 * i + 5, salt, 16);
+    }
+    TMD5Digest h1 = MD5(repeated, sizeof repeated);
+
+    TRC4Key key;
+    BlockKey(h1, 0, key);
+    uint8_t plainVerifier[16], plainHash[16];
+    RC4Crypt(key, verifier, plainVerifier, 16);
+    RC4Crypt(key, verifierHash, plainHash, 16);
+    TMD5Digest check = MD5(plainVerifier, 16);
+    if (std::memcmp(check.data(), plainHash, 16) != 0) return false;
+    digest = h1;
+    return true;
+}
+
+}  // namespace quill

@@ -1,0 +1,78 @@
+// The BIFF record stream: cuts the records of a workbook stream out of its
+// 1024-byte blocks, one current record at a time, and decrypts record data
+// when the workbook is RC4-encrypted. Record headers are never encrypted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "xls/cfile.h"
+#include "xls/crypto.h"
+#include "xls/easy_stream.h"
+
+namespace quill {
+
+// The record that is current; refilled for every record.
+struct TBIFFRecord {
+    int RecNum = 0;    // record id
+    int Size = 0;      // length of the data
+    TEasyStream Data;  // a copy of the data, positioned at 0 when read
+};
+
+class TBIFFStream {
+public:
+    static constexpr int FBlockSize = 1024;
+
+    // Binds the stream (not owned); encryption off, no block loaded.
+    explicit TBIFFStream(TCFileStream* aCFileStream);
+    TBIFFStream(const TBIFFStream&) = delete;
+    TBIFFStream& operator=(const TBIFFStream&) = delete;
+
+    // Positions the stream at 0 before the first record.
+    void Reset();
+    // Makes the next record current. False at the end of the stream, at a record
+    // id of 0 (zero padding), and when a record's header or data runs past the
+    // end of the stream: a record cut off there is not delivered.
+    bool ReadBIFFRecord();
+    TBIFFRecord& BIFFRecord() { return FBIFFRecord; }
+
+    int64_t Size() const { return FCFileStream->Size(); }
+    int64_t Position() const { return FCFileStream->Position(); }
+
+    // Switches decryption on from the current block onward: the rest of the
+    // current block and every later one are read decrypted with this key base.
+    void SetBIFF8Encryption(const TMD5Digest& aDigest);
+
+private:
+    bool LoadNextBlock();
+    void DecryptBlock();
+    // Takes n bytes from the blocks: raw ones for headers, decrypted ones for data.
+    bool Take(uint8_t* out, int n, bool data);
+
+    TCFileStream* FCFileStream;
+    TBIFFRecord FBIFFRecord;
+    bool FBIFF8Encryption = false;
+    TMD5Digest FBIFF8Digest{};
+    TRC4Key FBIFF8Key{};
+    bool FBlockInProcess = false;
+    uint8_t FRawBlock[FBlockSize] = {};
+    uint8_t FCryptBlock[FBlockSize] = {};
+    int64_t FBlockNum = -1;
+    int FOffsetInBlock = 0;
+    int FBlockFill = 0;  // bytes of the current block that the stream really holds
+};
+
+// The password Excel uses for a workbook encrypted without a password of the
+// user's (write protection); tried when the given password does not fit.
+// A setting of the reader, initially the published value "VelvetSweatshop".
+const std::u16string& DefaultFilePassword();
+void SetDefaultFilePassword(std::u16string password);
+
+// Checks a password against the salt and the encrypted verifier and verifier
+// hash of a FILEPASS record (RC4). On success digest holds the key base for
+// SetBIFF8Encryption. A password of more than 15 characters raises
+// std::runtime_error "File protection password must have 0-15 characters."
+bool VerifyRC4Password(std::u16string_view password, const uint8_t salt[16], const uint8_t verifier[16],
+                       const uint8_t verifierHash[16], TMD5Digest& digest);
+
+}  // namespace quill

@@ -1,0 +1,51 @@
+// TEasyStream: an in-memory byte buffer with a read/write position, from which
+// the record handlers read little-endian fields. A read that finds fewer bytes
+// than it needs answers false and reads the field as zero; nothing is ever read
+// outside the buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quill {
+
+class TEasyStream {
+public:
+    int64_t Size() const { return static_cast<int64_t>(FData.size()); }
+    int64_t Position() const { return FPosition; }
+    void SetPosition(int64_t position) { FPosition = position < 0 ? 0 : position; }
+    // Size minus position; negative once the position has passed the end.
+    int64_t ReadableSize() const { return Size() - FPosition; }
+    // Resizes the buffer keeping its capacity, so a reused stream allocates
+    // only when it must hold more than ever before.
+    void SetSize(int64_t size) { FData.resize(static_cast<size_t>(size < 0 ? 0 : size)); }
+    uint8_t* Memory() { return FData.data(); }
+    const uint8_t* Memory() const { return FData.data(); }
+
+    bool ReadByte(uint8_t& value);
+    bool ReadWord(uint16_t& value);
+    bool ReadDWord(uint32_t& value);
+    bool ReadInt(int32_t& value);
+    // True when all size bytes were read; a short read fills the rest with zeros.
+    bool ReadBytes(void* buffer, int64_t size);
+    // When fewer than size bytes remain: false, s and the position unchanged.
+    // Otherwise s becomes the next size bytes.
+    bool ReadString(std::string& s, int64_t size);
+    // Moves the position forward; it may pass the end.
+    void SkipBytes(int64_t size) { FPosition += size < 0 ? 0 : size; }
+
+    void WriteByte(uint8_t value) { WriteBytes(&value, 1); }
+    void WriteWord(uint16_t value);
+    void WriteDWord(uint32_t value);
+    void WriteBytes(const void* buffer, int64_t size);
+
+private:
+    // Copies up to size bytes at the position and advances past them; answers the count.
+    int64_t Take(void* buffer, int64_t size);
+
+    std::vector<uint8_t> FData;
+    int64_t FPosition = 0;
+};
+
+}  // namespace quill
