@@ -1,0 +1,77 @@
+// quillbook-cli validate FILE [--type book|additional]: checks an XML file
+// against the carried schema and prints the log lines.
+#include <filesystem>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "common/message_log.h"
+#include "validation/validation_command.h"
+#include "validation/xsd_validator.h"
+
+namespace quill::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "Использование / usage: quillbook-cli validate FILE [--type book|additional]\n"
+    "  Проверяет XML-файл на соответствие XSD-схеме раздела 9 (book, по умолчанию)\n"
+    "  или раздела 9.1 (additional); схема версии 5.08 или 5.04 по ВерсФорм файла.\n"
+    "  Код выхода / exit status: 0 ошибок нет, 1 найдены ошибки, 2 неверные аргументы,\n"
+    "  3 проверка не выполнена.\n";
+
+int RunValidate(const std::vector<std::string>& args) {
+    std::string file;
+    int dataType = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+        if (a == "--type" && i + 1 < args.size()) {
+            const std::string& type = args[++i];
+            if (type == "book") {
+                dataType = 0;
+            } else if (type == "additional") {
+                dataType = 1;
+            } else {
+                std::cerr << "Неизвестный тип данных / unknown type: " << type << "\n" << kUsage;
+                return kExitUsage;
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "Неизвестный параметр / unknown option: " << a << "\n" << kUsage;
+            return kExitUsage;
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            std::cerr << "Лишний аргумент / extra argument: " << a << "\n" << kUsage;
+            return kExitUsage;
+        }
+    }
+    if (file.empty()) {
+        std::cerr << kUsage;
+        return kExitUsage;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        std::cerr << "Файл не найден / file not found: " << file << "\n";
+        return kExitFailure;
+    }
+
+    RecordingLog log;
+    ValidationResult result;
+    try {
+        result = ValidateXmlFile(file, dataType, log);
+    } catch (const EXSDError& e) {
+        for (const auto& line : log.lines) std::cout << line << "\n";
+        std::cerr << e.what() << "\n";
+        return kExitFailure;
+    }
+    for (const auto& line : log.lines) std::cout << line << "\n";
+    return result == ValidationResult::Valid ? kExitOk : kExitNotOk;
+}
+
+const CommandRegistration kRegistration{
+    {"validate", "проверка XML-файла по XSD-схеме / validate an XML file against the XSD schema", RunValidate}};
+
+}  // namespace
+}  // namespace quill::cli

@@ -1,0 +1,440 @@
+// TXSDValidator over libxml2. A document is read twice as a stream of SAX
+// events and never built as a tree: once when it is loaded (well-formedness,
+// DOCTYPE refusal, depth limit, the attributes of its document element), and
+// once when it is validated, with the schema plugged into the event stream.
+#include "validation/xsd_validator.h"
+
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace quill {
+
+namespace {
+
+// The parser never reaches the network; entities are not substituted and no
+// DTD is loaded (neither option is set).
+constexpr int kParseOptions = XML_PARSE_NONET;
+// Element nesting allowed in a loaded document (the tax files nest 6 deep).
+constexpr int kMaxDepth = 100;
+constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+
+std::string TrimMessage(const char* message) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+std::string WithLine(int line, const std::string& text) {
+    return line > 0 ? "Строка " + std::to_string(line) + ": " + text : text;
+}
+
+// Collects libxml2's errors (not its warnings) while it is in scope: the
+// first `limit` as texts with their line numbers, the rest only counted.
+// Nothing reaches stderr meanwhile. libxml2 keeps these handlers per thread.
+class ErrorCapture {
+public:
+    explicit ErrorCapture(std::size_t limit) : limit_(limit) {
+        prevStructured_ = xmlStructuredError;
+        prevStructuredContext_ = xmlStructuredErrorContext;
+        prevGeneric_ = xmlGenericError;
+        prevGenericContext_ = xmlGenericErrorContext;
+        xmlSetStructuredErrorFunc(this, &ErrorCapture::OnError);
+        xmlSetGenericErrorFunc(nullptr, &ErrorCapture::OnGeneric);
+    }
+    ~ErrorCapture() {
+        xmlSetStructuredErrorFunc(prevStructuredContext_, prevStructured_);
+        xmlSetGenericErrorFunc(prevGenericContext_, prevGeneric_);
+    }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+
+    void Add(std::string text) {
+        if (texts_.size() < limit_) texts_.push_back(std::move(text));
+        ++total_;
+    }
+    std::size_t Total() const { return total_; }
+    // Where the line of an error that carries none comes from (schema errors
+    // found while the document streams by): the start line of the element
+    // being checked, else the parser's position.
+    void SetParser(xmlParserCtxtPtr parser) { parser_ = parser; }
+    void SetElementLines(const std::vector<int>* lines) { elementLines_ = lines; }
+
+    // The collected texts, one per line, and how many more there were.
+    std::string Text() const {
+        std::string out;
+        for (const auto& t : texts_) {
+            if (!out.empty()) out += "\n";
+            out += t;
+        }
+        if (total_ > texts_.size())
+            out += "\n… и ещё ошибок: " + std::to_string(total_ - texts_.size()) +
+                   " (показаны первые " + std::to_string(texts_.size()) + ")";
+        return out;
+    }
+
+private:
+    static void OnError(void* data, xmlErrorPtr error) {
+        if (error == nullptr || error->level < XML_ERR_ERROR) return;
+        auto* self = static_cast<ErrorCapture*>(data);
+        int line = error->line;
+        if (line <= 0 && self->elementLines_ != nullptr && !self->elementLines_->empty())
+            line = self->elementLines_->back();
+        if (line <= 0 && self->parser_ != nullptr) line = xmlSAX2GetLineNumber(self->parser_);
+        self->Add(WithLine(line, TrimMessage(error->message)));
+    }
+    static void OnGeneric(void*, const char*, ...) {}
+
+    std::size_t limit_;
+    std::vector<std::string> texts_;
+    std::size_t total_ = 0;
+    xmlParserCtxtPtr parser_ = nullptr;
+    const std::vector<int>* elementLines_ = nullptr;
+    xmlStructuredErrorFunc prevStructured_;
+    void* prevStructuredContext_;
+    xmlGenericErrorFunc prevGeneric_;
+    void* prevGenericContext_;
+};
+
+// While in scope, libxml2 may read local files only (schema includes).
+class NoNetworkLoader {
+public:
+    NoNetworkLoader() : previous_(xmlGetExternalEntityLoader()) {
+        xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+    }
+    ~NoNetworkLoader() { xmlSetExternalEntityLoader(previous_); }
+    NoNetworkLoader(const NoNetworkLoader&) = delete;
+    NoNetworkLoader& operator=(const NoNetworkLoader&) = delete;
+
+private:
+    xmlExternalEntityLoader previous_;
+};
+
+// What the loading pass learns about a document.
+struct ScanState {
+    xmlParserCtxtPtr ctxt = nullptr;
+    bool doctype = false;
+    int depth = 0;
+    bool tooDeep = false;
+    int tooDeepLine = 0;
+    bool rootSeen = false;
+    std::string rootNamespace;
+    std::vector<std::pair<std::string, std::string>> rootAttributes;
+};
+
+// Without entity substitution libxml2 hands an attribute value over with each
+// "&" of the text written as "&#38;" (all other references are resolved).
+std::string UnescapeAmpersands(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size();) {
+        if (value.compare(i, 5, "&#38;") == 0) {
+            out += '&';
+            i += 5;
+        } else {
+            out += value[i++];
+        }
+    }
+    return out;
+}
+
+void ScanStartElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
+                      int attributeCount, int, const xmlChar** attributes) {
+    auto* scan = static_cast<ScanState*>(ctx);
+    if (++scan->depth > kMaxDepth) {
+        scan->tooDeep = true;
+        scan->tooDeepLine = xmlSAX2GetLineNumber(scan->ctxt);
+        xmlStopParser(scan->ctxt);
+        return;
+    }
+    if (scan->rootSeen) return;
+    scan->rootSeen = true;
+    scan->rootNamespace = uri ? reinterpret_cast<const char*>(uri) : "";
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar* const* a = attributes + 5 * i;  // localname, prefix, URI, value, end
+        if (a[2] != nullptr) continue;
+        scan->rootAttributes.emplace_back(
+            reinterpret_cast<const char*>(a[0]),
+            UnescapeAmpersands({reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3])}));
+    }
+}
+
+void ScanEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    --static_cast<ScanState*>(ctx)->depth;
+}
+
+// A DOCTYPE ends the load at once, before its internal subset is read: no
+// entity of it is ever declared, expanded or fetched.
+void ScanDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* scan = static_cast<ScanState*>(ctx);
+    scan->doctype = true;
+    xmlStopParser(scan->ctxt);
+}
+
+// Keeps the start lines of the open elements while the validator streams the
+// document. The schema check of an element runs right after these handlers:
+// at its start tag after ElementStarted, at its end tag after ElementEnded,
+// so an ended element stays on the stack until the next event.
+struct ElementLines {
+    xmlParserCtxtPtr ctxt = nullptr;
+    std::vector<int> lines;
+    bool endPending = false;
+
+    void SettleEnd() {
+        if (endPending && !lines.empty()) lines.pop_back();
+        endPending = false;
+    }
+};
+
+void ElementStarted(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                    const xmlChar**) {
+    auto* state = static_cast<ElementLines*>(ctx);
+    state->SettleEnd();
+    state->lines.push_back(xmlSAX2GetLineNumber(state->ctxt));
+}
+
+void ElementEnded(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* state = static_cast<ElementLines*>(ctx);
+    state->SettleEnd();
+    state->endPending = true;
+}
+
+// Feeds the text to a push parser with the given handlers in chunks. Answers
+// whether the parser found the text well-formed; its errors go to the
+// ErrorCapture in scope.
+bool PushParse(std::string_view text, xmlSAXHandlerPtr sax, void* userData, ScanState* scan,
+               ElementLines* lines, ErrorCapture& errors) {
+    const std::size_t head = std::min<std::size_t>(text.size(), 4);
+    xmlParserCtxtPtr ctxt =
+        xmlCreatePushParserCtxt(sax, userData, text.data(), static_cast<int>(head), nullptr);
+    if (ctxt == nullptr) throw EXSDError("Не удалось создать XML-анализатор");
+    if (scan) scan->ctxt = ctxt;
+    if (lines) lines->ctxt = ctxt;
+    errors.SetParser(ctxt);
+    xmlCtxtUseOptions(ctxt, kParseOptions);
+    std::size_t pos = head;
+    for (;;) {
+        const std::size_t n = std::min(kChunkSize, text.size() - pos);
+        const bool last = pos + n == text.size();
+        xmlParseChunk(ctxt, text.data() + pos, static_cast<int>(n), last ? 1 : 0);
+        pos += n;
+        if (last || ctxt->instate == XML_PARSER_EOF || ctxt->disableSAX) break;
+    }
+    const bool wellFormed = ctxt->wellFormed != 0 && !(scan && (scan->doctype || scan->tooDeep));
+    errors.SetParser(nullptr);
+    xmlFreeParserCtxt(ctxt);
+    return wellFormed;
+}
+
+// The loading pass. On failure the reason goes to `reason`.
+bool ScanDocument(std::string_view text, ScanState& scan, std::string& reason) {
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = ScanStartElement;
+    sax.endElementNs = ScanEndElement;
+    sax.internalSubset = ScanDoctype;
+    ErrorCapture errors(1);
+    const bool wellFormed = PushParse(text, &sax, &scan, &scan, nullptr, errors);
+    if (scan.doctype) {
+        reason = "Документ содержит объявление DTD (DOCTYPE); такие документы не принимаются, "
+                 "внешние сущности и DTD не читаются";
+        return false;
+    }
+    if (scan.tooDeep) {
+        reason = WithLine(scan.tooDeepLine, "Вложенность элементов глубже " + std::to_string(kMaxDepth) +
+                                                " уровней; такие документы не принимаются");
+        return false;
+    }
+    if (!wellFormed || !scan.rootSeen) {
+        reason = errors.Total() ? errors.Text() : "Документ не является корректным XML";
+        return false;
+    }
+    return true;
+}
+
+std::string NamespaceText(const std::string& ns) {
+    return ns.empty() ? "без пространства имён" : "пространства имён '" + ns + "'";
+}
+
+}  // namespace
+
+struct TXSDValidator::Schema {
+    std::string targetNamespace;
+    xmlDocPtr doc = nullptr;
+    xmlSchemaPtr schema = nullptr;
+    ~Schema() {
+        if (schema) xmlSchemaFree(schema);
+        if (doc) xmlFreeDoc(doc);
+    }
+};
+
+struct TXSDValidator::Document {
+    std::string text;
+    ScanState scan;
+};
+
+TXSDValidator::TXSDValidator() { xmlInitParser(); }
+
+TXSDValidator::~TXSDValidator() = default;
+
+std::string ReadXmlFileBytes(const std::string& filename, std::size_t maxSize) {
+    std::FILE* file = std::fopen(filename.c_str(), "rb");
+    if (file == nullptr)
+        throw EXSDError("Не удалось открыть файл '" + filename + "': " + std::strerror(errno));
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        if (n > 0) {
+            if (text.size() + n > maxSize) {
+                std::fclose(file);
+                throw EXSDError("Файл '" + filename + "' больше допустимого размера (" +
+                                std::to_string(maxSize) + " байт)");
+            }
+            text.append(buffer, n);
+        }
+        if (n < sizeof buffer) break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) throw EXSDError("Не удалось прочитать файл '" + filename + "': " + std::strerror(error));
+    return text;
+}
+
+bool TXSDValidator::AddXsdFile(const std::string& filename) {
+    std::string text;
+    try {
+        text = ReadXmlFileBytes(filename, maxDocumentSize_);
+    } catch (const EXSDError& e) {
+        ERROR_STR = e.what();
+        return false;
+    }
+    return LoadSchema(text, filename);
+}
+
+bool TXSDValidator::AddXsd(std::string_view xsdtxt) { return LoadSchema(xsdtxt, {}); }
+
+bool TXSDValidator::LoadSchema(std::string_view text, const std::string& url) {
+    if (text.size() > maxDocumentSize_ || text.size() > static_cast<std::size_t>(INT_MAX)) {
+        ERROR_STR = "XSD-схема больше допустимого размера";
+        return false;
+    }
+    ScanState scan;
+    if (!ScanDocument(text, scan, ERROR_STR)) return false;
+
+    ErrorCapture errors(TXSDValidator::kMaxReportedErrors);
+    NoNetworkLoader noNetwork;
+    auto entry = std::make_unique<Schema>();
+    entry->doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), url.empty() ? nullptr : url.c_str(),
+                               nullptr, kParseOptions);
+    if (entry->doc == nullptr) {
+        ERROR_STR = errors.Total() ? errors.Text() : "XSD-схема не является корректным XML";
+        return false;
+    }
+    xmlNodePtr root = xmlDocGetRootElement(entry->doc);
+    if (xmlChar* ns = root ? xmlGetNoNsProp(root, BAD_CAST "targetNamespace") : nullptr) {
+        entry->targetNamespace = reinterpret_cast<const char*>(ns);
+        xmlFree(ns);
+    }
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewDocParserCtxt(entry->doc);
+    if (parser == nullptr) throw EXSDError("Не удалось создать анализатор XSD-схемы");
+    entry->schema = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (entry->schema == nullptr)
+        throw EXSDError("XSD-схема не принята: " + (errors.Total() ? errors.Text() : std::string("ошибка схемы")));
+
+    auto same = std::find_if(schemas_.begin(), schemas_.end(), [&](const auto& s) {
+        return s->targetNamespace == entry->targetNamespace;
+    });
+    if (same != schemas_.end())
+        *same = std::move(entry);
+    else
+        schemas_.push_back(std::move(entry));
+    return true;
+}
+
+bool TXSDValidator::ParseXmlFile(const std::string& filename) {
+    std::string text;
+    try {
+        text = ReadXmlFileBytes(filename, maxDocumentSize_);
+    } catch (const EXSDError& e) {
+        document_.reset();
+        ERROR_STR = e.what();
+        return false;
+    }
+    return ParseXml(std::move(text));
+}
+
+bool TXSDValidator::ParseXml(std::string xmltxt) {
+    document_.reset();
+    if (xmltxt.size() > maxDocumentSize_) {
+        ERROR_STR = "XML-документ больше допустимого размера (" + std::to_string(maxDocumentSize_) + " байт)";
+        return false;
+    }
+    auto document = std::make_unique<Document>();
+    if (!ScanDocument(xmltxt, document->scan, ERROR_STR)) return false;
+    document->scan.ctxt = nullptr;
+    document->text = std::move(xmltxt);
+    document_ = std::move(document);
+    return true;
+}
+
+std::optional<std::string> TXSDValidator::DocumentElementAttribute(std::string_view name) const {
+    if (!document_) return std::nullopt;
+    for (const auto& [n, value] : document_->scan.rootAttributes)
+        if (n == name) return value;
+    return std::nullopt;
+}
+
+bool TXSDValidator::Valid() {
+    if (!document_) {
+        if (ERROR_STR.empty()) ERROR_STR = "XML-документ не загружен";
+        return false;
+    }
+    const std::string& ns = document_->scan.rootNamespace;
+    auto found = std::find_if(schemas_.begin(), schemas_.end(),
+                              [&](const auto& s) { return s->targetNamespace == ns; });
+    if (found == schemas_.end()) {
+        ERROR_STR = "Нет XSD-схемы для элементов " + NamespaceText(ns);
+        return false;
+    }
+
+    ElementLines lines;
+    ErrorCapture errors(kMaxReportedErrors);
+    errors.SetElementLines(&lines.lines);
+    xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt((*found)->schema);
+    if (validator == nullptr) throw EXSDError("Не удалось создать контекст проверки");
+    xmlSAXHandler base{};
+    base.initialized = XML_SAX2_MAGIC;
+    base.startElementNs = ElementStarted;
+    base.endElementNs = ElementEnded;
+    xmlSAXHandlerPtr sax = &base;
+    void* userData = &lines;
+    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validator, &sax, &userData);
+    if (plug == nullptr) {
+        xmlSchemaFreeValidCtxt(validator);
+        throw EXSDError("Не удалось подключить проверку по схеме");
+    }
+    const bool wellFormed = PushParse(document_->text, sax, userData, nullptr, &lines, errors);
+    xmlSchemaSAXUnplug(plug);
+    const bool valid = wellFormed && errors.Total() == 0 && xmlSchemaIsValid(validator) == 1;
+    xmlSchemaFreeValidCtxt(validator);
+    if (valid) return true;
+    ERROR_STR = errors.Total() ? errors.Text() : "Документ не соответствует XSD-схеме";
+    return false;
+}
+
+}  // namespace quill
