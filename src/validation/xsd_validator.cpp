@@ -130,6 +130,7 @@ struct ScanState {
     bool tooDeep = false;
     int tooDeepLine = 0;
     bool rootSeen = false;
+    int rootLine = 0;
     std::string rootNamespace;
     std::vector<std::pair<std::string, std::string>> rootAttributes;
 };
@@ -161,6 +162,7 @@ void ScanStartElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar* 
     }
     if (scan->rootSeen) return;
     scan->rootSeen = true;
+    scan->rootLine = xmlSAX2GetLineNumber(scan->ctxt);
     scan->rootNamespace = uri ? reinterpret_cast<const char*>(uri) : "";
     for (int i = 0; i < attributeCount; ++i) {
         const xmlChar* const* a = attributes + 5 * i;  // localname, prefix, URI, value, end
@@ -408,7 +410,7 @@ bool TXSDValidator::Valid() {
     auto found = std::find_if(schemas_.begin(), schemas_.end(),
                               [&](const auto& s) { return s->targetNamespace == ns; });
     if (found == schemas_.end()) {
-        ERROR_STR = "Нет XSD-схемы для элементов " + NamespaceText(ns);
+        ERROR_STR = WithLine(document_->scan.rootLine, "Нет XSD-схемы для элементов " + NamespaceText(ns));
         return false;
     }
 
