@@ -1,0 +1,271 @@
+// Real workbooks (written by Excel, LibreOffice, Gnumeric, xlwt and others;
+// see tests/data/xls/README.md) through the compound file and record layers.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/text.h"
+#include "xls/biff_test_util.h"
+#include "xls/cfile.h"
+#include "xls/code_page.h"
+#include "xls/xls_error.h"
+#include "xls/xls_strings.h"
+
+namespace quill {
+namespace {
+
+using test::RecordLoop;
+
+std::string DataPath(const std::string& name) { return std::string(QUILLBOOK_TEST_DATA) + "/xls/" + name; }
+
+TCFileStream* WorkbookOf(TCFile& file) {
+    TCFileItem* item = file.Root().FindItem("Workbook");
+    return item && !item->IsStorage() ? static_cast<TCFileStream*>(item) : nullptr;
+}
+
+// What a walk over the records of a workbook stream found.
+struct Walk {
+    int topSubstreams = 0;  // globals + one per sheet
+    int depthAtEnd = 0;
+    std::vector<std::string> sheetNames;
+    std::vector<bool> hidden;
+    std::vector<TSSTString> sst;
+    bool filepass = false;
+    int filepassType = -1;
+    bool passwordOk = false;
+};
+
+// Walks every record, decrypting with the password (or the default one) when
+// a FILEPASS asks for it, and reads the sheet names and the shared strings.
+Walk WalkRecords(TCFileStream* stream, const std::u16string& password = u"") {
+    Walk w;
+    RecordLoop loop(stream);
+    int depth = 0;
+    auto fetch = [&loop] { return loop.FetchContinue(); };
+    while (loop.Fetch()) {
+        TBIFFRecord& r = loop.Record();
+        loop.consumed = true;
+        switch (r.RecNum) {
+        case 0x0809:
+            if (depth++ == 0) ++w.topSubstreams;
+            break;
+        case 0x000A:
+            --depth;
+            break;
+        case 0x0085: {
+            uint32_t offset;
+            uint8_t visibility, type;
+            r.Data.ReadDWord(offset);
+            r.Data.ReadByte(visibility);
+            r.Data.ReadByte(type);
+            w.sheetNames.push_back(ReadShortXLUnicodeString(r.Data).DecodedUtf8());
+            w.hidden.push_back(visibility & 1);
+            break;
+        }
+        case 0x002F: {
+            w.filepass = true;
+            uint16_t type = 0, major = 0, minor = 0;
+            r.Data.ReadWord(type);
+            w.filepassType = type;
+            if (type != 1) return w;
+            r.Data.ReadWord(major);
+            r.Data.ReadWord(minor);
+            if (minor != 1) return w;
+            uint8_t salt[16], verifier[16], hash[16];
+            r.Data.ReadBytes(salt, 16);
+            r.Data.ReadBytes(verifier, 16);
+            r.Data.ReadBytes(hash, 16);
+            TMD5Digest digest;
+            w.passwordOk = VerifyRC4Password(password, salt, verifier, hash, digest) ||
+                           VerifyRC4Password(DefaultFilePassword(), salt, verifier, hash, digest);
+            if (!w.passwordOk) return w;
+            loop.biff.SetBIFF8Encryption(digest);
+            break;
+        }
+        case 0x00FC: {
+            r.Data.SkipBytes(8);
+            TSSTString s;
+            bool failed = false;
+            while (ReadSSTString(loop.Record(), fetch, s, failed)) {
+                w.sst.push_back(s);
+                if (failed) break;
+            }
+            break;
+        }
+        }
+    }
+    w.depthAtEnd = depth;
+    return w;
+}
+
+struct SoundFile {
+    const char* name;
+    std::vector<std::string> sheets;
+    size_t sstCount;
+};
+
+class RealFileRecordsTest : public ::testing::TestWithParam<SoundFile> {};
+
+TEST_P(RealFileRecordsTest, EveryRecordIsReadAndSubstreamsBalance) {
+    SetWorkbookCodePage(1251);
+    TCFile file(cfCreateFromFile, DataPath(GetParam().name));
+    TCFileStream* stream = WorkbookOf(file);
+    ASSERT_NE(stream, nullptr);
+    Walk w = WalkRecords(stream);
+    EXPECT_EQ(w.depthAtEnd, 0);
+    EXPECT_EQ(w.sheetNames, GetParam().sheets);
+    EXPECT_EQ(w.topSubstreams, int(GetParam().sheets.size()) + 1);
+    EXPECT_EQ(w.sst.size(), GetParam().sstCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RealFileRecordsTest,
+    ::testing::Values(
+        SoundFile{"xlwt_book.xls", {"Книга продаж", "Скрытый", "Sheet3"}, 1209},
+        SoundFile{"sst_count_wrong.xls", {"Книга продаж", "Скрытый", "Sheet3"}, 1209},
+        SoundFile{"stream_in_capitals.xls", {"Книга продаж", "Скрытый", "Sheet3"}, 1209},
+        SoundFile{"lo_book.xls", {"Лист1", "Скрытый", "Диаграмма"}, 400},
+        SoundFile{"gnumeric_book.xls", {"Лист1", "Скрытый", "Диаграмма"}, 400},
+        SoundFile{"biff8_cyrillic_sheetnames_russian_pricelist_maldives.xls",
+                  {"СОДЕРЖАНИЕ", "DELUXE 01.08-31.10.11", "Международный авиаперелет"}, 160},
+        SoundFile{"biff8_cyrillic_kazakh_sst_split_flip_styles-3563.xls", {"районы "}, 192},
+        SoundFile{"biff8_sst_wrong_unique_count_gh548.xls",
+                  {"System Level Data", "System Mapping", "Provider Level Data", "Non-Booked Data",
+                   "Booked Appointments Data", "Acute Trust Footprint Data", "Acute Trust Mapping"},
+                  892},
+        SoundFile{"biff8_hidden_veryhidden_chartsheet_vba_any_sheets.xls", {"Visible", "Hidden", "VeryHidden", "Chart"}, 1},
+        SoundFile{"biff8_stream_named_WORKBOOK_in_capitals.xls", {"Sheet1"}, 432},
+        // The root's chain runs on into the Workbook stream's sectors (a known
+        // writer fault); only the sectors a stream's size needs are taken, so
+        // no sector is read twice and the files open.
+        SoundFile{"biff8_writer_phpexcel_bad_cfb_directory_phpexcel_bad_cfb_dir.xls", {"Sayfa1"}, 42},
+        SoundFile{"corrupt_cfb_cyrillic_pricelist_corrupted_error.xls",
+                  {"Трубы ВГП", "Трубы эл.св", "Трубы профильные", "УГОЛОК", "ШВЕЛЛЕР", "ЛИСТ", "КВАДРАТ",
+                   "КРУГ,АРМАТУРА", "ПОЛОСА"},
+                  179}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& c : n) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+TEST(RealFileRecordsTest, LongSharedStringsComeWholeAcrossContinueRecords) {
+    // Written by xlwt, LibreOffice and Gnumeric: a 16-bit string of 9001
+    // characters and an 8-bit one of 9010, each longer than one record;
+    // LibreOffice's strings longer than Excel allows.
+    struct Case {
+        const char* file;
+        size_t length;
+        const char* start;
+        const char* end;
+    };
+    const Case cases[] = {
+        {"xlwt_book.xls", 9001, "Жабвгдежзий", "абвгдежзий"},
+        {"xlwt_book.xls", 9010, "Start-0123", "456789-end"},
+        {"lo_book.xls", 9001, "Жабвгдежзий", "абвгдежзий"},
+        {"lo_book.xls", 9010, "Start-0123", "456789-end"},
+        {"gnumeric_book.xls", 9001, "Жабвгдежзий", "абвгдежзий"},
+        {"gnumeric_book.xls", 9010, "Start-0123", "456789-end"},
+        {"biff8_writer_libreoffice_32770char_string_46368.xls", 32770, "", ""},
+    };
+    for (const Case& c : cases) {
+        TCFile file(cfCreateFromFile, DataPath(c.file));
+        Walk w = WalkRecords(WorkbookOf(file));
+        const TSSTString* found = nullptr;
+        for (const auto& s : w.sst)
+            if (s.Text.Length() == c.length) found = &s;
+        ASSERT_NE(found, nullptr) << c.file << " " << c.length;
+        std::string text = found->Text.DecodedUtf8();
+        EXPECT_EQ(text.substr(0, std::string(c.start).size()), c.start) << c.file;
+        EXPECT_EQ(text.substr(text.size() - std::string(c.end).size()), c.end) << c.file;
+    }
+
+    TCFile boundary(cfCreateFromFile, DataPath("biff8_sst_continue_boundary_sst_continue.xls"));
+    Walk w = WalkRecords(WorkbookOf(boundary));
+    ASSERT_EQ(w.sst.size(), 136u);
+    EXPECT_EQ(w.sst[135].Text.DecodedUtf8(), "New CONTINUE block");
+
+    // Excel's split strings switch from 16-bit to 8-bit at the CONTINUE; the
+    // text stays whole and readable (Cyrillic before, Latin-1 after).
+    TCFile flip(cfCreateFromFile, DataPath("biff8_cyrillic_kazakh_sst_split_flip_styles-3563.xls"));
+    w = WalkRecords(WorkbookOf(flip));
+    for (const auto& s : w.sst) {
+        EXPECT_EQ(int(s.Text.Length()), s.Cch);
+        EXPECT_EQ(s.Text.DecodedUtf8().find("\xEF\xBF\xBD"), std::string::npos);  // no U+FFFD
+    }
+}
+
+TEST(RealFileRecordsTest, Rc4WorkbooksDecryptWithTheirPasswordOrTheDefaultOne) {
+    struct Case {
+        const char* file;
+        std::u16string password;
+        bool opens;
+        std::vector<std::string> sheets;
+    };
+    const Case cases[] = {
+        {"enc_rc4_pw-password_cyrillic_sheets_password.xls", u"password", true, {"Лист1", "Лист2", "Лист3"}},
+        {"enc_rc4_pw-password_cyrillic_sheets_password.xls", u"", false, {}},
+        {"enc_rc4_default-VelvetSweatshop_50833.xls", u"", true, {"Sheet1", "Sheet2", "Sheet3"}},
+        {"enc_rc4_default-VelvetSweatshop_mac_issue_385.xls", u"", true, {"Sheet1"}},
+        {"enc_rc4_pw-password_trailing_bytes_password_2002_40_972000.xls", u"password", true,
+         {"Sheet1", "Sheet2", "Sheet3"}},
+        {"enc_rc4_unknown_password_51832.xls", u"password", false, {}},
+    };
+    for (const Case& c : cases) {
+        TCFile file(cfCreateFromFile, DataPath(c.file));
+        Walk w = WalkRecords(WorkbookOf(file), c.password);
+        EXPECT_TRUE(w.filepass) << c.file;
+        EXPECT_EQ(w.passwordOk, c.opens) << c.file;
+        if (!c.opens) continue;
+        EXPECT_EQ(w.sheetNames, c.sheets) << c.file;
+        EXPECT_EQ(w.depthAtEnd, 0) << c.file;
+        EXPECT_EQ(w.topSubstreams, int(c.sheets.size()) + 1) << c.file;
+    }
+}
+
+TEST(RealFileRecordsTest, OtherEncryptionsAreRecognisedByTheirFilepass) {
+    TCFile xorFile(cfCreateFromFile, DataPath("enc_xor_pw-abc_xor-encryption-abc.xls"));
+    EXPECT_EQ(WalkRecords(WorkbookOf(xorFile)).filepassType, 0);
+    TCFile cryptoApi(cfCreateFromFile, DataPath("enc_cryptoapi128_pw-freedom_35897-type4.xls"));
+    Walk w = WalkRecords(WorkbookOf(cryptoApi));
+    EXPECT_EQ(w.filepassType, 1);
+    EXPECT_FALSE(w.passwordOk);
+}
+
+TEST(RealFileRecordsTest, CompoundFilesWithoutAWorkbookStreamOpenButHaveNone) {
+    for (const char* name : {"biff5_excel95_testEXCEL_95.xls", "gnumeric_biff7.xls",
+                             "biff8_in_stream_named_BOOK_capitalized_wbook_stream.xls"}) {
+        TCFile file(cfCreateFromFile, DataPath(name));
+        EXPECT_EQ(WorkbookOf(file), nullptr) << name;
+        EXPECT_GT(file.Root().Count(), 0) << name;
+    }
+}
+
+TEST(RealFileRecordsTest, BrokenAndForeignFilesEndInTheCompoundFileError) {
+    const std::pair<const char*, TCFileErrorCode> cases[] = {
+        {"xlsx_renamed.xls", ECFILE_OPEN_DOCFILE},
+        {"notxls_xlsx_renamed_type_excelx.xls", ECFILE_OPEN_DOCFILE},
+        {"notxls_text_68_bytes_too_small.xls", ECFILE_OPEN_DOCFILE},
+        {"broken_byte_order.xls", ECFILE_OPEN_DOCFILE},
+        {"corrupt_cfb_bad_byte_order_mark_pr.4687.excel.badendian.xls", ECFILE_OPEN_DOCFILE},
+        {"broken_truncated.xls", ECFILE_OPEN_DOCFILE},
+        {"corrupt_truncated_at_100000_bytes_maldives.xls", ECFILE_OPEN_DOCFILE},
+        {"corrupt_cfb_fat_loop_oleloop.xls", ECFILE_OPEN_DOCFILE},
+        {"corrupt_cfb_without_workbook_xls2csv_ole_ole2_fread_327.xls", ECFILE_OPEN_DOCFILE},
+        {"broken_fat_loop.xls", ECFILE_OPEN_STREAM},
+        {"broken_sector_twice.xls", ECFILE_OPEN_STREAM},
+        {"corrupt_workbook_stream_61300.xls", ECFILE_OPEN_STREAM},
+        {"corrupt_fuzz_first_record_not_bof_clusterfuzz-6537773940867072.xls", ECFILE_OPEN_STREAM},
+    };
+    for (const auto& [name, code] : cases) {
+        try {
+            TCFile file(cfCreateFromFile, DataPath(name));
+            ADD_FAILURE() << name << " opened";
+        } catch (const ECFileError& e) {
+            EXPECT_EQ(e.ErrorCode(), code) << name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quill
