@@ -1,0 +1,20 @@
+// The range error of the workbook model's indexed lists (sheets, stored
+// items, number formats): an index outside the list.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quill {
+
+class EListError : public std::out_of_range {
+public:
+    using std::out_of_range::out_of_range;
+};
+
+// "List index (N) out of bounds" — the message of a collection or format list.
+[[noreturn]] inline void RaiseListIndexError(long long index) {
+    throw EListError("List index (" + std::to_string(index) + ") out of bounds");
+}
+
+}  // namespace quill
