@@ -127,9 +127,14 @@ std::string NumberFormatText(int ifmt, const LocaleFormatSettings& fs) {
 // The currency symbol as the Russian Windows code page holds it, each
 // character marked as a spacing mark ("_x"); a character without an 8-bit
 // form becomes "?".
-std::string CurrencySpacingMarks(const LocaleFormatSettings& fs) {
-    std::string marks;
-    const std::string_view sym = fs.CurrencyString;
+const std::string& CurrencySpacingMarks(const LocaleFormatSettings& fs) {
+    // The conversion goes through ICU; remember the last symbol's marks.
+    thread_local std::string symbol = "\x01";
+    thread_local std::string marks;
+    if (symbol == fs.CurrencyString) return marks;
+    symbol = fs.CurrencyString;
+    marks.clear();
+    const std::string_view sym = symbol;
     for (size_t pos = 0; pos < sym.size();) {
         size_t start = pos;
         NextCodePoint(sym, pos);
