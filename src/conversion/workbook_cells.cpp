@@ -1,0 +1,33 @@
+#include "conversion/workbook_cells.h"
+
+#include "conversion/value_text.h"
+#include "xls/xls_error.h"
+
+namespace quill {
+
+void WorkbookCells::Attach(TWorkbook& workbook) {
+    if (workbook.Sheets().Count() == 0) throw EXLSError(EXLS_NOSHEETS);
+    sheet_ = &workbook.Sheets().GetSheet(0);
+}
+
+bool WorkbookCells::Inside(int row, int column) const {
+    return sheet_ != nullptr && row >= 0 && row <= 65535 && column >= 0 && column <= 255;
+}
+
+std::string WorkbookCells::DisplayText(int row, int column) {
+    if (!Inside(row, column)) return {};
+    return sheet_->Cells().GetCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column)).ValueAsString();
+}
+
+std::string WorkbookCells::ValueText(int row, int column) {
+    if (!Inside(row, column)) return {};
+    return GeneralValueText(
+        sheet_->Cells().GetCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column)).Value());
+}
+
+bool WorkbookCells::Merged(int row, int column) {
+    if (!Inside(row, column)) return false;
+    return sheet_->Cells().GetCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column)).Merged();
+}
+
+}  // namespace quill

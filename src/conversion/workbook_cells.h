@@ -1,0 +1,31 @@
+// Cell access shared by the two cell sources: sheet 0 of a loaded workbook,
+// addressed from 0, with addresses outside the .xls grid (rows above 65535,
+// columns above 255) answered as empty and not merged without asking the
+// model, so that no scan near the edge wraps around or raises.
+#pragma once
+
+#include <string>
+
+#include "xls/workbook.h"
+
+namespace quill {
+
+class WorkbookCells {
+public:
+    // Sheet 0 of the workbook; a workbook without sheets is refused with
+    // EXLSError EXLS_NOSHEETS (an opening failure for the caller).
+    void Attach(TWorkbook& workbook);
+    void Detach() { sheet_ = nullptr; }
+
+    // The display text of the cell's number format.
+    std::string DisplayText(int row, int column);
+    // The value through the general value-to-text conversion.
+    std::string ValueText(int row, int column);
+    bool Merged(int row, int column);
+
+private:
+    bool Inside(int row, int column) const;
+    TSheet* sheet_ = nullptr;
+};
+
+}  // namespace quill
