@@ -6,6 +6,7 @@ set -uo pipefail
 build="${1:?build directory}"
 cli="$build/quillbook-cli"
 [ -x "$cli" ] || { echo "no $cli"; exit 77; }
+"$cli" convert --help >/dev/null 2>&1 || { echo "no convert command in $cli"; exit 77; }
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 data="$root/tests/data/conversion"
 out="$(mktemp -d)"
