@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "common/text.h"
@@ -383,10 +384,15 @@ void TCFileStream::SetPosition(int64_t position) {
 
 TCFile::TCFile(TCFileCreateMode aCreateMode, const std::string& aFileName) : FName(aFileName) {
     if (aCreateMode != cfCreateFromFile) throw ECFileError(ECFILE_CREATE_DOCFILE);
-    std::ifstream in(aFileName, std::ios::binary);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(aFileName, ec)) throw ECFileError(ECFILE_OPEN_DOCFILE);
+    std::ifstream in(aFileName, std::ios::binary | std::ios::ate);
     if (!in) throw ECFileError(ECFILE_OPEN_DOCFILE);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw ECFileError(ECFILE_OPEN_DOCFILE);
+    std::streamoff size = in.tellg();
+    if (size < 0) throw ECFileError(ECFILE_OPEN_DOCFILE);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw ECFileError(ECFILE_OPEN_DOCFILE);
     Open(std::move(bytes), ECFILE_OPEN_DOCFILE);
 }
 
