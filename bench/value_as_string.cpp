@@ -1,13 +1,16 @@
-// Cost of cell display text: FormatCellValue per value kind and over a
-// header-search mix where most probed cells are empty.
+// Cost of cell display text: TCell::ValueAsString over a probed header area
+// as the conversion reads it (most cells empty or outside the data), and
+// FormatCellValue per value kind.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "xls/cells.h"
 #include "xls/display_text.h"
 #include "xls/format_render.h"
+#include "xls/workbook.h"
 
 namespace quill {
 namespace {
@@ -48,6 +51,68 @@ void BM_FormatCellValue_HeaderSearchMix(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * cells.size()));
 }
 BENCHMARK(BM_FormatCellValue_HeaderSearchMix)->Unit(benchmark::kMillisecond);
+
+constexpr uint32_t kProbeRows = 1000;
+constexpr uint32_t kProbeCols = 250;
+
+// A sheet as read from a file: the first 20 rows a title and header block of
+// texts, then data rows of 27 columns (texts, amounts, dates, counts). The
+// probe area of 1000 x 250 cells is ~97 % empty.
+void FillSalesSheet(TWorkbook& wb) {
+    TSheet& sheet = wb.Sheets().GetSheet(0);
+    const int amountFormat = wb.FormatStrings().GetIndexByIfmt(4);
+    const int dateFormat = wb.FormatStrings().AddFormatAndIfmt("dd.mm.yyyy", 164);
+    for (uint32_t r = 0; r < kProbeRows; ++r) {
+        for (uint32_t c = 0; c < 27; ++c) {
+            if (r < 20) {
+                if ((r + c) % 3 == 0) sheet.Cells().GetCell(r, c).SetText("Наименование покупателя");
+                continue;
+            }
+            TCell cell = sheet.Cells().GetCell(r, c);
+            if (c == 0) {
+                cell.SetNumber(r - 19);
+            } else if (c == 3 || c == 9) {
+                cell.SetDateTime(45000 + r % 300);
+                cell.SetFormatStringIndex(dateFormat);
+            } else if (c >= 13 && c <= 20) {
+                cell.SetNumber(1234.56 * r + c);
+                cell.SetFormatStringIndex(amountFormat);
+            } else if (c % 2 == 0) {
+                cell.SetText("7701234567");
+            }
+        }
+    }
+    wb.SetProcessingState(psDataFromFile);
+}
+
+void BM_ValueAsString_HeaderProbe(benchmark::State& state) {
+    TWorkbook wb(1);
+    FillSalesSheet(wb);
+    TCells& cells = wb.Sheets().GetSheet(0).Cells();
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (uint32_t r = 0; r < kProbeRows; ++r)
+            for (uint32_t c = 0; c < kProbeCols; ++c) bytes += cells.GetCell(r, c).ValueAsString().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kProbeRows * kProbeCols));
+}
+BENCHMARK(BM_ValueAsString_HeaderProbe)->Unit(benchmark::kMillisecond);
+
+// Cells outside the data only: the lookup miss and the empty-value answer.
+void BM_ValueAsString_EmptyProbe(benchmark::State& state) {
+    TWorkbook wb(1);
+    FillSalesSheet(wb);
+    TCells& cells = wb.Sheets().GetSheet(0).Cells();
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (uint32_t r = 0; r < kProbeRows; ++r)
+            for (uint32_t c = 30; c < kProbeCols; ++c) bytes += cells.GetCell(r, c).ValueAsString().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kProbeRows * (kProbeCols - 30)));
+}
+BENCHMARK(BM_ValueAsString_EmptyProbe)->Unit(benchmark::kMillisecond);
 
 void RunOne(benchmark::State& state, TCellValueView v, int ifmt, std::string_view format) {
     const LocaleFormatSettings& fs = CurrentFormatSettings();

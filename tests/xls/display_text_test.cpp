@@ -8,7 +8,9 @@
 
 #include <string>
 
+#include "xls/cells.h"
 #include "xls/value_type.h"
+#include "xls/workbook.h"
 
 namespace quill {
 namespace {
@@ -272,6 +274,38 @@ TEST(FormatDateValueTest, PreparesDateFormats) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateValue(c.format, c.x, Ru()), c.expected) << c.format << " / " << c.x;
+}
+
+// TCell::ValueAsString takes the entry's text after a read, and for a workbook
+// built in memory renders built-in numbers from the locale.
+TEST(ValueAsStringTest, InMemoryAndReadWorkbooks) {
+    TWorkbook wb(1);
+    TCells& cells = wb.Sheets().GetSheet(0).Cells();
+    TCell date = cells.GetCell(0, 0);
+    date.SetDateTime(45000);  // a "General" cell switches to built-in 14
+    ASSERT_EQ(date.FormatStringIndex(), wb.FormatStrings().GetIndexByIfmt(14));
+    TCell elapsed = cells.GetCell(0, 1);
+    elapsed.SetDateTime(1.5);
+    elapsed.SetFormatStringIndex(wb.FormatStrings().GetIndexByIfmt(46));
+    TCell percent = cells.GetCell(0, 2);
+    percent.SetNumber(0.125);
+    percent.SetFormatStringIndex(wb.FormatStrings().AddFormat("0.0%"));
+    TCell amount = cells.GetCell(0, 3);
+    amount.SetNumber(-1234.5);
+    amount.SetFormatStringIndex(wb.FormatStrings().GetIndexByIfmt(39));
+
+    ASSERT_EQ(wb.ProcessingState(), psNothing);
+    EXPECT_EQ(cells.GetCell(0, 0).ValueAsString(), "15.03.2023");  // the locale's short date
+    EXPECT_EQ(cells.GetCell(0, 1).ValueAsString(), "36:00:00");    // a date-time of 1.5 set in memory
+    EXPECT_EQ(cells.GetCell(0, 2).ValueAsString(), "12,5%");
+    EXPECT_EQ(cells.GetCell(0, 3).ValueAsString(), "-1" + kNbsp + "234,50");  // Russian number form 39
+    EXPECT_EQ(cells.GetCell(500, 7).ValueAsString(), "");
+
+    wb.SetProcessingState(psDataFromFile);
+    EXPECT_EQ(cells.GetCell(0, 0).ValueAsString(), "03.15.23");    // "mm/dd/yy" of the table
+    EXPECT_EQ(cells.GetCell(0, 1).ValueAsString(), "36:00:00");
+    EXPECT_EQ(cells.GetCell(0, 2).ValueAsString(), "12,5%");
+    EXPECT_EQ(cells.GetCell(0, 3).ValueAsString(), "(1" + kNbsp + "234,50)");
 }
 
 }  // namespace
