@@ -4,6 +4,8 @@
 // once when it is validated, with the schema plugged into the event stream.
 #include "validation/xsd_validator.h"
 
+#include "validation/markup_limits.h"
+
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -28,6 +30,8 @@ namespace {
 constexpr int kParseOptions = XML_PARSE_NONET;
 // Element nesting allowed in a loaded document (the tax files nest 6 deep).
 constexpr int kMaxDepth = 100;
+// Attributes allowed on one element (the tax files have at most 22).
+constexpr std::size_t kMaxAttributes = 256;
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 
 std::string TrimMessage(const char* message) {
@@ -242,6 +246,10 @@ bool PushParse(std::string_view text, xmlSAXHandlerPtr sax, void* userData, Scan
 
 // The loading pass. On failure the reason goes to `reason`.
 bool ScanDocument(std::string_view text, ScanState& scan, std::string& reason) {
+    if (std::string refusal = CheckMarkupLimits(text, kMaxAttributes); !refusal.empty()) {
+        reason = std::move(refusal);
+        return false;
+    }
     xmlSAXHandler sax{};
     sax.initialized = XML_SAX2_MAGIC;
     sax.startElementNs = ScanStartElement;
