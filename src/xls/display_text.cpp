@@ -6,6 +6,7 @@
 #include "common/encoding.h"
 #include "common/text.h"
 #include "xls/code_page.h"
+#include "xls/format_tables.h"
 #include "xls/format_render.h"
 #include "xls/value_type.h"
 
@@ -38,33 +39,11 @@ std::string_view DropLocaleTag(std::string_view f) {
     return f;
 }
 
-// The fixed built-in texts that the locale shows unchanged (or nearly).
+// The text of a built-in format number in the fixed table (not a workbook's).
 std::string_view FixedBuiltInText(int ifmt) {
-    switch (ifmt) {
-        case 0: return "General";
-        case 1: return "0";
-        case 2: return "0.00";
-        case 3: return "#,##0";
-        case 4: return "#,##0.00";
-        case 9: return "0%";
-        case 10: return "0.00%";
-        case 11: return "0.00E+00";
-        case 12: return "# ?/?";
-        case 13: return "# ?\?/??";
-        case 15: return "dd-mmm-yy";
-        case 16: return "dd-mmm";
-        case 17: return "mmm-yy";
-        case 18: return "h:mm AM/PM";
-        case 19: return "h:mm:ss AM/PM";
-        case 20: return "h:mm";
-        case 21: return "h:mm:ss";
-        case 45: return "mm:ss";
-        case 46: return "[h]:mm:ss";
-        case 47: return "mm:ss.0";
-        case 48: return "##0.0E+0";
-        case 49: return "@";
-        default: return {};
-    }
+    for (const TNumberFormat& f : BuiltInFormats())
+        if (f.ifmt == ifmt) return f.FormatString;
+    return {};
 }
 
 bool BracketedNegative(int negCurrFormat) {
@@ -172,6 +151,9 @@ std::string LocaleBuiltInFormat(int ifmt, const LocaleFormatSettings& fs) {
     if (ifmt == 22) return fs.ShortDateFormat + " " + fs.ShortTimeFormat;
     if ((ifmt >= 5 && ifmt <= 8) || (ifmt >= 41 && ifmt <= 44)) return CurrencyFormatText(ifmt, fs);
     if (ifmt >= 37 && ifmt <= 40) return NumberFormatText(ifmt, fs);
+    const bool fixed = (ifmt >= 0 && ifmt <= 4) || (ifmt >= 9 && ifmt <= 13) ||
+                       (ifmt >= 15 && ifmt <= 21) || (ifmt >= 45 && ifmt <= 49);
+    if (!fixed) return {};
     std::string text(FixedBuiltInText(ifmt));
     if (ifmt >= 15 && ifmt <= 17) ReplaceAll(text, "-", fs.DateSeparator);
     return text;
