@@ -91,6 +91,9 @@ public:
     std::string RichFormat() const;
     void SetRichFormat(std::string_view text);
 
+    // Stores a temporary cell as it is.
+    void Store() { WritableRec(true); }
+
     // A stored cell leaves its collection (handles to it are then invalid);
     // a temporary cell stays as it is.
     void Clear();

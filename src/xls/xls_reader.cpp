@@ -1,0 +1,468 @@
+// The record loop of the workbook reader: opening, substreams, dispatch, the
+// workbook-structure handlers (sheets, shared strings, number formats, cell
+// formats, encryption, merged areas) and the closing steps.
+#include "xls/xls_reader.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "common/text.h"
+#include "xls/code_page.h"
+#include "xls/link_table.h"
+#include "xls/xls_error.h"
+#include "xls/xls_file.h"
+#include "xls/xls_strings.h"
+
+namespace quill {
+
+namespace rec {
+constexpr int FORMULA = 0x0006, EOF_ = 0x000A, PASSWORD = 0x0013, HEADER = 0x0014, FOOTER = 0x0015,
+              EXTERNSHEET = 0x0017, NAME = 0x0018, NOTE = 0x001C, DATEMODE = 0x0022, EXTERNNAME = 0x0023,
+              LEFTMARGIN = 0x0026, RIGHTMARGIN = 0x0027, TOPMARGIN = 0x0028, BOTTOMMARGIN = 0x0029,
+              PRINTHEADERS = 0x002A, PRINTGRIDLINES = 0x002B, FILEPASS = 0x002F, FONT = 0x0031,
+              CONTINUE = 0x003C, PANE = 0x0041, OBJ = 0x005D, COLINFO = 0x007D, WSBOOL = 0x0081,
+              HCENTER = 0x0083, VCENTER = 0x0084, BOUNDSHEET = 0x0085, PALETTE = 0x0092, SCL = 0x00A0,
+              SETUP = 0x00A1, MULRK = 0x00BD, MULBLANK = 0x00BE, XF = 0x00E0, MERGEDCELLS = 0x00E5,
+              MSODRAWINGGROUP = 0x00EB, MSODRAWING = 0x00EC, SST = 0x00FC, LABELSST = 0x00FD,
+              SUPBOOK = 0x01AE, TXO = 0x01B6, HLINK = 0x01B8, DV = 0x01BE, BLANK = 0x0201, NUMBER = 0x0203,
+              LABEL = 0x0204, BOOLERR = 0x0205, STRING = 0x0207, ROW = 0x0208, WINDOW2 = 0x023E, RK = 0x027E,
+              FORMAT = 0x041E, SHRFMLA = 0x04BC, BOF = 0x0809, FEATHEADR = 0x0867;
+}  // namespace rec
+
+// ---- formula decoder -------------------------------------------------------
+
+void TPtgParser::AddSharedFormula(int, std::string_view) { ++FSharedCount; }
+
+bool TPtgParser::Decode(int, uint32_t, std::string_view, uint16_t, uint16_t, std::string&) { return false; }
+
+// ---- life -----------------------------------------------------------------
+
+TXLSReader::TXLSReader(TXLSFile& xlsFile)
+    : FXLSFile(xlsFile), FWorkbook(xlsFile.Workbook()), FMSOData(std::make_unique<TMSOData>()) {}
+
+TXLSReader::~TXLSReader() = default;
+
+void TXLSReader::ReadFromFile(const std::string& fileName, std::u16string_view password,
+                              const TReaderOptions& options) {
+    FOptions = options;
+    FPassword = std::u16string(password);
+    FXLSFile.Clear();
+    TCFile cfile(cfCreateFromFile, fileName);
+    Read(cfile);
+}
+
+void TXLSReader::ReadFromStream(std::istream* stream, std::u16string_view password,
+                                const TReaderOptions& options) {
+    if (!stream) return;
+    FOptions = options;
+    FPassword = std::u16string(password);
+    FXLSFile.Clear();
+    std::unique_ptr<TCFile> cfile = TCFile::CreateFromStream(*stream);
+    Read(*cfile);
+}
+
+void TXLSReader::ReadFromBytes(std::string_view bytes, std::u16string_view password,
+                               const TReaderOptions& options) {
+    FOptions = options;
+    FPassword = std::u16string(password);
+    FXLSFile.Clear();
+    std::unique_ptr<TCFile> cfile = TCFile::CreateFromBytes(bytes);
+    Read(*cfile);
+}
+
+namespace {
+
+TCFileStream* FindWorkbookStream(TCFile& cfile) {
+    TCFileItem* item = cfile.Root().FindItem("Workbook");
+    if (!item || item->IsStorage()) throw EXLSError::CreateFmt(EXLS_STREAMNOTFOUND, {"Workbook"});
+    return static_cast<TCFileStream*>(item);
+}
+
+}  // namespace
+
+void TXLSReader::Read(TCFile& cfile) {
+    ReadWorkbookStream(*FindWorkbookStream(cfile));
+    Closing();
+}
+
+void TXLSReader::ReadWorkbookStream(TCFileStream& stream) {
+    FWorkbook.SetProcessingState(psReading);
+    FWorkbookStream = std::make_unique<TBIFFStream>(&stream);
+    FWorkbookStream->Reset();
+    FBIFFRecordProcessed = true;
+    while (FetchRecord()) DispatchRecord();
+    FWorkbookStream.reset();
+    FWorkbook.SetProcessingState(psDataFromFile);
+}
+
+int TXLSReader::GetFileVersion(const std::string& fileName) {
+    try {
+        TCFile cfile(cfCreateFromFile, fileName);
+        TCFileItem* item = cfile.Root().FindItem("Workbook");
+        return item && !item->IsStorage() ? 8 : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+int TXLSReader::GetFileProtectionMethod(const std::string& fileName) {
+    TCFile cfile(cfCreateFromFile, fileName);
+    TBIFFStream stream(FindWorkbookStream(cfile));
+    stream.Reset();
+    for (int i = 0; i < 5 && stream.ReadBIFFRecord(); ++i) {
+        TBIFFRecord& r = stream.BIFFRecord();
+        if (r.RecNum != rec::FILEPASS) continue;
+        uint16_t type = 0, major = 0, minor = 0;
+        r.Data.ReadWord(type);
+        r.Data.ReadWord(major);
+        r.Data.ReadWord(minor);
+        if (type != 1 || minor != 1) return -1;
+        uint8_t salt[16], verifier[16], hash[16];
+        r.Data.ReadBytes(salt, 16);
+        r.Data.ReadBytes(verifier, 16);
+        r.Data.ReadBytes(hash, 16);
+        TMD5Digest digest;
+        return VerifyRC4Password(DefaultFilePassword(), salt, verifier, hash, digest) ? 0 : 10;
+    }
+    return 0;
+}
+
+// ---- record loop ----------------------------------------------------------
+
+bool TXLSReader::FetchRecord() {
+    if (FEndReached) return false;
+    if (!FBIFFRecordProcessed) {
+        if (++FBIFFRecordFetchCount > 1) throw std::runtime_error("Error: BIFF record can not be processed");
+        return true;
+    }
+    const bool read = FWorkbookStream->ReadBIFFRecord();
+    FBIFFRecordProcessed = false;
+    FBIFFRecordFetchCount = 0;
+    if (!read) FEndReached = true;
+    if (FOnProgress) {
+        const int64_t size = FWorkbookStream->Size();
+        FOnProgress(size == 0 ? 1.0 : double(FWorkbookStream->Position()) / double(size));
+    }
+    return read;
+}
+
+bool TXLSReader::FetchContinue() {
+    Consumed();
+    return FetchRecord() && Rec().RecNum == rec::CONTINUE;
+}
+
+TSheet& TXLSReader::CurrentSheet() { return FWorkbook.Sheets().GetSheet(FCurrentSheetIndex); }
+
+void TXLSReader::DispatchRecord() {
+    const int id = Rec().RecNum;
+    switch (id) {
+    case rec::BOF: ReadBOF(); break;
+    case rec::EOF_: ReadEOF(); break;
+    case rec::BOUNDSHEET: ReadBoundSheet(); break;
+    case rec::SST: ReadSST(); break;
+    case rec::FORMAT: ReadFormat(); break;
+    case rec::XF: ReadXF(); break;
+    case rec::FILEPASS: ReadFilePass(); break;
+    case rec::MERGEDCELLS: ReadMergedCells(); break;
+    case rec::DATEMODE: ReadDateMode(); break;
+
+    case rec::LABELSST: ReadLabelSST(); break;
+    case rec::LABEL: ReadLabel(); break;
+    case rec::NUMBER: ReadNumber(); break;
+    case rec::RK: ReadRK(); break;
+    case rec::MULRK: ReadMulRK(); break;
+    case rec::BOOLERR: ReadBoolErr(); break;
+    case rec::BLANK: ReadBlank(); break;
+    case rec::MULBLANK: ReadMulBlank(); break;
+    case rec::FORMULA: ReadFormula(); break;
+    case rec::STRING: ReadString(); break;
+    case rec::SHRFMLA: ReadShrFmla(); break;
+
+    case rec::FONT: ReadFont(); break;
+    case rec::PALETTE: ReadPalette(); break;
+    case rec::ROW: ReadRow(); break;
+    case rec::COLINFO: ReadColInfo(); break;
+    case rec::WINDOW2: ReadWindow2(); break;
+    case rec::SETUP: ReadSetup(); break;
+    case rec::HEADER: ReadHeaderFooter(true); break;
+    case rec::FOOTER: ReadHeaderFooter(false); break;
+    case rec::PASSWORD:
+    case rec::LEFTMARGIN:
+    case rec::RIGHTMARGIN:
+    case rec::TOPMARGIN:
+    case rec::BOTTOMMARGIN:
+    case rec::PRINTHEADERS:
+    case rec::PRINTGRIDLINES:
+    case rec::PANE:
+    case rec::WSBOOL:
+    case rec::HCENTER:
+    case rec::VCENTER:
+    case rec::SCL:
+    case rec::FEATHEADR: ReadSimpleSheetRecord(id); break;
+    case rec::EXTERNSHEET:
+    case rec::NAME:
+    case rec::EXTERNNAME:
+    case rec::SUPBOOK: ReadLinkRecord(id); break;
+    case rec::HLINK: ReadHLink(); break;
+    case rec::DV: ReadDV(); break;
+    case rec::MSODRAWINGGROUP: ReadDrawingGroup(); break;
+    case rec::MSODRAWING:
+    case rec::NOTE: ReadDrawingRecord(id); break;
+    case rec::OBJ: ReadObj(); break;
+    case rec::TXO: ReadTxo(); break;
+    default: Consumed(); break;
+    }
+}
+
+// ---- workbook structure ---------------------------------------------------
+
+void TXLSReader::ReadBOF() {
+    ++FBOFEOFCounter;
+    if (FBOFEOFCounter == 0) {
+        if (!FGlobalSubstreamRead) FGlobalSubstreamRead = true;
+        else ++FCurrentSheetIndex;
+    }
+    Consumed();
+}
+
+void TXLSReader::ReadEOF() {
+    --FBOFEOFCounter;
+    if (FBOFEOFCounter == 0) {
+        if (!FGlobalSubstreamRead) FGlobalSubstreamRead = true;
+        else ++FCurrentSheetIndex;
+    }
+    Consumed();
+}
+
+void TXLSReader::ReadBoundSheet() {
+    TEasyStream& d = Data();
+    d.SkipBytes(4);
+    uint8_t visibility = 0, type = 0;
+    d.ReadByte(visibility);
+    d.ReadByte(type);
+    const std::string name = ReadShortXLUnicodeString(d).DecodedUtf8();
+    TSheet& sheet = FWorkbook.Sheets().Add(name);
+    FWorkbook.LinkTable().AddLocalSheetName(name);
+    if (visibility & 1) sheet.SetVisible(false);
+    Consumed();
+}
+
+namespace {
+
+// The formatting runs of a shared string as "first-last:font" segments
+// (characters counted from 1), the runs that the cell rich text builds on.
+std::string RichRunsText(const std::vector<TRichRun>& runs, size_t length) {
+    std::string out;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        unsigned font = runs[i].FontIndex;
+        if (font > 3) --font;
+        const size_t from = size_t(runs[i].CharIndex) + 1;
+        const size_t to = i + 1 < runs.size() ? runs[i + 1].CharIndex : length;
+        if (font == 0 || to < from) continue;
+        if (!out.empty()) out += ';';
+        out += std::to_string(from) + '-' + std::to_string(to) + ':' + std::to_string(font);
+    }
+    return out;
+}
+
+}  // namespace
+
+void TXLSReader::ReadSST() {
+    Data().SkipBytes(8);
+    const TFetchContinue fetch = [this] { return FetchContinue(); };
+    for (;;) {
+        TSSTString s;
+        bool continueFailed = false;
+        const bool got = ReadSSTString(Rec(), fetch, s, continueFailed);
+        if (got) {
+            SSTEntry e;
+            e.IsWide = s.Text.IsWide;
+            e.Text = s.Text.IsWide ? Utf16ToUtf8(s.Text.Wide) : std::move(s.Text.Bytes);
+            if (!s.Runs.empty()) e.RichRuns = RichRunsText(s.Runs, s.Text.Length());
+            FSST.push_back(std::move(e));
+        }
+        if (!got || continueFailed) break;
+    }
+    // The record that ended the table stays current for the loop.
+}
+
+void TXLSReader::ReadFormat() {
+    TEasyStream& d = Data();
+    uint16_t ifmt = 0;
+    d.ReadWord(ifmt);
+    FWorkbook.FormatStrings().AddFormatAndIfmt(ReadXLUnicodeString(d).DecodedUtf8(), ifmt);
+    Consumed();
+}
+
+void TXLSReader::ReadXF() {
+    TVirtualXFTable& table = FWorkbook.XFTable();
+    if (!FXFRecordsExist) {
+        table.Clear();
+        FXFRecordsExist = true;
+    }
+    TEasyStream& d = Data();
+    uint16_t font = 0, ifmt = 0, w4 = 0, w6 = 0, w8 = 0, w10 = 0, w12 = 0, w18 = 0;
+    uint32_t d14 = 0;
+    d.ReadWord(font);
+    d.ReadWord(ifmt);
+    d.ReadWord(w4);
+    d.ReadWord(w6);
+    d.ReadWord(w8);
+    d.ReadWord(w10);
+    d.ReadWord(w12);
+    d.ReadDWord(d14);
+    d.ReadWord(w18);
+
+    TXFData& x = table.ClearBuffer();
+    x.FontIndex = font >= 4 ? font - 1 : font;
+    const int formatIndex = FWorkbook.FormatStrings().GetIndexByIfmt(ifmt);
+    x.FormatIndex = static_cast<uint16_t>(formatIndex < 0 ? 0 : formatIndex);
+    x.Locked = (w4 & 0x0001) != 0;
+    x.StyleXF = (w4 & 0x0004) != 0;
+    const unsigned halign = w6 & 0x7;
+    x.HAlign = static_cast<TCellHAlignment>(halign <= xlHAlignCenterAcrossSelection ? halign : unsigned(xlHAlignGeneral));
+    x.Wrap = (w6 & 0x0008) != 0;
+    const unsigned valign = (w6 >> 4) & 0x7;
+    x.VAlign = static_cast<TCellVAlignment>(valign <= xlVAlignJustify ? valign : unsigned(xlVAlignBottom));
+    x.Rotation = static_cast<uint8_t>(w6 >> 8);
+    x.Indent = static_cast<uint8_t>(w8 & 0x0F);
+    auto style = [](unsigned v) { return static_cast<TXLBorderStyle>(v <= bsSlantedDashDot ? v : unsigned(bsNone)); };
+    x.LeftBorderStyle = style(w10 & 0xF);
+    x.RightBorderStyle = style((w10 >> 4) & 0xF);
+    x.TopBorderStyle = style((w10 >> 8) & 0xF);
+    x.BottomBorderStyle = style((w10 >> 12) & 0xF);
+    x.LeftBorderColor = ColorIndexFromFile(w12 & 0x7F);
+    x.RightBorderColor = ColorIndexFromFile((w12 >> 7) & 0x7F);
+    x.TopBorderColor = ColorIndexFromFile(d14 & 0x7F);
+    x.BottomBorderColor = ColorIndexFromFile((d14 >> 7) & 0x7F);
+    const unsigned pattern = (d14 >> 26) & 0x3F;
+    x.FillPattern = static_cast<TXLPattern>(pattern <= xlPatternGray8 ? pattern : unsigned(xlPatternNone));
+    const TXLColorIndex fore = ColorIndexFromFile(w18 & 0x7F);
+    const TXLColorIndex back = ColorIndexFromFile((w18 >> 7) & 0x7F);
+    if (x.FillPattern == xlPatternSolid) {
+        x.BgColor = fore;
+        x.FgColor = back;
+    } else {
+        x.FgColor = fore;
+        x.BgColor = back;
+    }
+    x.Merge = false;
+    table.SaveChangedBufferWithDuplicates();
+    Consumed();
+}
+
+void TXLSReader::ReadFilePass() {
+    TEasyStream& d = Data();
+    uint16_t type = 0, minor = 0;
+    d.ReadWord(type);
+    if (type != 1) throw std::runtime_error("Error: data is protected, and this encryption type not supported.");
+    d.SkipBytes(2);
+    d.ReadWord(minor);
+    if (minor != 1) throw std::runtime_error("Error: strong encryption not supported.");
+    uint8_t salt[16], verifier[16], hash[16];
+    d.ReadBytes(salt, 16);
+    d.ReadBytes(verifier, 16);
+    d.ReadBytes(hash, 16);
+    TMD5Digest digest{};
+    if (!VerifyRC4Password(FPassword, salt, verifier, hash, digest) &&
+        !VerifyRC4Password(DefaultFilePassword(), salt, verifier, hash, digest))
+        throw std::runtime_error("Error: file is protected, and password is invalid!");
+    FWorkbookStream->SetBIFF8Encryption(digest);
+    Consumed();
+}
+
+void TXLSReader::ReadMergedCells() {
+    TEasyStream& d = Data();
+    d.SkipBytes(2);
+    TSheet& sheet = CurrentSheet();
+    while (d.ReadableSize() >= 8) {
+        uint16_t r1 = 0, r2 = 0, c1 = 0, c2 = 0;
+        d.ReadWord(r1);
+        d.ReadWord(r2);
+        d.ReadWord(c1);
+        d.ReadWord(c2);
+        TRange& range = sheet.Ranges().Add();
+        range.AddRect(r1, r2, c1 & 0xFF, c2 & 0xFF);  // columns are 8-bit in .xls areas
+        range.MergeCells();
+    }
+    Consumed();
+}
+
+void TXLSReader::ReadDateMode() {
+    // The 1904 date system shifts every date read afterwards by 1462 days.
+    uint16_t mode = 0;
+    Data().ReadWord(mode);
+    if (!FGlobalSubstreamRead) FDate1904 = mode == 1;
+    Consumed();
+}
+
+// ---- closing steps --------------------------------------------------------
+
+void TXLSReader::Closing() {
+    CloseNames();
+    CloseFormulas();
+    FWorkbook.XFTable().UpdateDefaultIndex();
+    FWorkbook.LinkTable().ClearLocalDocumentData();
+    // Drawings: the collector keeps no shapes, so no images or comments arise.
+}
+
+void TXLSReader::CloseNames() {
+    TSheets& sheets = FWorkbook.Sheets();
+    for (const TDefinedName& name : FWorkbook.LinkTable().Names()) {
+        if (name.SheetIndex < 0 || name.SheetIndex >= sheets.Count()) continue;
+        TSheet& sheet = sheets.GetSheet(name.SheetIndex);
+        if (name.BuiltIn) {
+            if (name.Name == "Print_Area") {
+                for (const TRangeRect& r : name.Areas) sheet.PageSetup().PrintArea.AddRectRec(r);
+            } else if (name.Name == "Print_Titles" && !name.Areas.empty()) {
+                sheet.PageSetup().PrintRowsOnEachPageFrom = static_cast<int>(name.Areas[0].RowFrom);
+                sheet.PageSetup().PrintRowsOnEachPageTo = static_cast<int>(name.Areas[0].RowTo);
+                if (name.Areas.size() > 1) {
+                    sheet.PageSetup().PrintColumnsOnEachPageFrom = name.Areas[1].ColumnFrom;
+                    sheet.PageSetup().PrintColumnsOnEachPageTo = name.Areas[1].ColumnTo;
+                }
+            }
+            continue;
+        }
+        TRange& range = sheet.Ranges().Add();
+        range.SetName(name.Name);
+        for (const TRangeRect& r : name.Areas) range.AddRectRec(r);
+    }
+}
+
+void TXLSReader::CloseFormulas() {
+    if (FFormulas.empty()) return;
+    if (!FPtgParser) FPtgParser = std::make_unique<TPtgParser>();
+    // Cells in the order of their sheets and of their cell collections.
+    TSheets& sheets = FWorkbook.Sheets();
+    for (int s = 0; s < sheets.Count(); ++s) {
+        TCells& cells = sheets.GetSheet(s).Cells();
+        for (const FormulaCell& f : FFormulaCells) {
+            if (f.Sheet != s) continue;
+            TCell cell;
+            if (!cells.FindCell(f.Row, f.Col, cell)) continue;
+            const std::string& entry = FFormulas[f.Index];
+            const uint16_t options = entry.size() >= 2
+                ? static_cast<uint16_t>(static_cast<unsigned char>(entry[0]) | static_cast<unsigned char>(entry[1]) << 8)
+                : 0;
+            const std::string_view tokens = entry.size() >= 2 ? std::string_view(entry).substr(2) : std::string_view();
+            std::string text;
+            bool decoded = false;
+            try {
+                decoded = FPtgParser->Decode(s, f.Row, tokens, options, f.Col, text);
+            } catch (const std::exception&) {
+                decoded = false;
+            }
+            if (decoded) {
+                cell.SetFormula(text);
+            } else if (FOptions.RaiseErrorOnReadUnknownFormula) {
+                throw EXLSError(EXLS_UNKNOWNFORMULA);
+            } else {
+                cell.SetFormula({});
+            }
+        }
+    }
+}
+
+}  // namespace quill

@@ -1,0 +1,185 @@
+// TXLSReader: loads one Excel 97-2003 workbook (BIFF8 records in the
+// "Workbook" stream of a compound document) into the workbook of a TXLSFile.
+// A record loop with one-record push-back routes every record by id to its
+// handler; handlers that read split strings fetch CONTINUE records ahead.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xls/biff_stream.h"
+#include "xls/cfile.h"
+#include "xls/value_type.h"
+#include "xls/workbook.h"
+
+namespace quill {
+
+class TXLSFile;
+
+struct TReaderOptions {
+    bool ReadEmptyCells = true;
+    bool ReadRowFormats = true;
+    bool ReadColumnFormats = true;
+    bool ReadFormulas = true;
+    bool RaiseErrorOnReadUnknownFormula = false;
+    bool ReadDrawings = true;
+};
+
+// Called with the fraction of the stream read, 0..1.
+using TProgressEvent = std::function<void(double progressRate)>;
+
+// One entry of the shared string table: UTF-8 text when wide, else the bytes.
+struct SSTEntry {
+    bool IsWide = false;
+    std::string Text;
+    std::string RichRuns;  // description of the formatting runs; empty when none
+};
+
+// Formula tokens are kept as read; turning them into text is not needed by
+// any reader of the model, so every decode answers false.
+class TPtgParser {
+public:
+    void AddSharedFormula(int sheetIndex, std::string_view data);
+    bool Decode(int sheetIndex, uint32_t row, std::string_view tokens, uint16_t options, uint16_t col,
+                std::string& text);
+
+private:
+    size_t FSharedCount = 0;
+};
+
+// Collects drawing records; pictures and comments are not taken over.
+class TMSOData {
+public:
+    void AddDrawingGroup(std::string_view data) { FGroupBytes += data.size(); }
+    void AddDrawing(int sheet, std::string_view data) { Add(sheet, data); }
+    void AddObject(int sheet, std::string_view data) { Add(sheet, data); }
+    void AddTextObject(int sheet, int part, std::string_view data) { (void)part; Add(sheet, data); }
+    void AddNote(int sheet, std::string_view data) { Add(sheet, data); }
+    size_t RecordCount() const { return FRecords; }
+
+private:
+    void Add(int, std::string_view data) {
+        ++FRecords;
+        FBytes += data.size();
+    }
+    size_t FGroupBytes = 0;
+    size_t FBytes = 0;
+    size_t FRecords = 0;
+};
+
+class TXLSReader {
+public:
+    explicit TXLSReader(TXLSFile& xlsFile);
+    ~TXLSReader();
+
+    void ReadFromFile(const std::string& fileName, std::u16string_view password, const TReaderOptions& options);
+    // The stream must hold a whole workbook file; no stream does nothing.
+    void ReadFromStream(std::istream* stream, std::u16string_view password, const TReaderOptions& options);
+    void ReadFromBytes(std::string_view bytes, std::u16string_view password, const TReaderOptions& options);
+
+    void SetOnProgress(TProgressEvent onProgress) { FOnProgress = std::move(onProgress); }
+
+    // 8 when the file opens as a compound document with a "Workbook" stream, else 0.
+    static int GetFileVersion(const std::string& fileName);
+    // 0: no FILEPASS among the first five records, or the default password
+    // opens the file; 10: another password is needed; -1: not standard RC4.
+    static int GetFileProtectionMethod(const std::string& fileName);
+
+    // The record loop's steps (also used by the string building blocks).
+    bool FetchRecord();
+    bool FetchContinue();
+    void DispatchRecord();
+
+    // RK number -> double.
+    static double DecodeRK(uint32_t v);
+
+private:
+    void Read(TCFile& cfile);
+    void ReadWorkbookStream(TCFileStream& stream);
+    void Closing();
+    void CloseNames();
+    void CloseFormulas();
+
+    TBIFFRecord& Rec() { return FWorkbookStream->BIFFRecord(); }
+    TEasyStream& Data() { return Rec().Data; }
+    void Consumed() { FBIFFRecordProcessed = true; }
+    TSheet& CurrentSheet();
+
+    // Handlers of the workbook structure.
+    void ReadBOF();
+    void ReadEOF();
+    void ReadBoundSheet();
+    void ReadSST();
+    void ReadFormat();
+    void ReadXF();
+    void ReadFilePass();
+    void ReadMergedCells();
+    void ReadDateMode();
+    // Cell values.
+    void ReadLabelSST();
+    void ReadLabel();
+    void ReadNumber();
+    void ReadRK();
+    void ReadMulRK();
+    void ReadBoolErr();
+    void ReadBlank();
+    void ReadMulBlank();
+    void ReadFormula();
+    void ReadString();
+    void ReadShrFmla();
+    void ApplyCellXF(TCell& cell, int xf);
+    void BlankCell(uint32_t row, uint32_t col, int xf);
+    // Sheet settings and auxiliary records.
+    void ReadFont();
+    void ReadPalette();
+    void ReadRow();
+    void ReadColInfo();
+    void ReadWindow2();
+    void ReadSetup();
+    void ReadHeaderFooter(bool header);
+    void ReadSimpleSheetRecord(int id);
+    void ReadLinkRecord(int id);
+    void ReadHLink();
+    void ReadDV();
+    void ReadDrawingGroup();
+    void ReadDrawingRecord(int id);
+    void ReadObj();
+    void ReadTxo();
+
+    TXLSFile& FXLSFile;
+    TWorkbook& FWorkbook;
+    TProgressEvent FOnProgress;
+    TReaderOptions FOptions;
+    std::u16string FPassword;
+    std::unique_ptr<TBIFFStream> FWorkbookStream;
+    bool FBIFFRecordProcessed = true;
+    int FBIFFRecordFetchCount = 0;
+    bool FEndReached = false;
+    int FBOFEOFCounter = 0;
+    bool FGlobalSubstreamRead = false;
+    int FCurrentSheetIndex = 0;
+    bool FFontRecordsExist = false;
+    bool FXFRecordsExist = false;
+    bool FDate1904 = false;
+    std::vector<SSTEntry> FSST;
+    std::vector<std::string> FFormulas;
+    struct FormulaCell {
+        int Sheet;
+        uint32_t Row;
+        uint16_t Col;
+        uint32_t Index;
+    };
+    std::vector<FormulaCell> FFormulaCells;
+    int FRow = -1, FColumn = -1, FXFIndex = -1;
+    int FCacheXFIndex = -1;
+    BaseValueType FCacheBaseValueType = BaseValueType::None;
+    std::unique_ptr<TPtgParser> FPtgParser;
+    std::unique_ptr<TMSOData> FMSOData;
+};
+
+}  // namespace quill

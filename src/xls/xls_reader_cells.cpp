@@ -1,0 +1,272 @@
+// Cell value records: the handlers that put values and formats into the
+// cells of the current sheet, RK numbers, and dates from date formats.
+#include <cstring>
+
+#include "common/text.h"
+#include "xls/xls_error.h"
+#include "xls/xls_reader.h"
+#include "xls/xls_strings.h"
+
+namespace quill {
+
+namespace {
+
+// 1904-01-01 as days since 1899-12-30.
+constexpr double k1904Offset = 1462;
+
+struct CellHeader {
+    uint16_t Row = 0, Col = 0, XF = 0;
+};
+
+CellHeader ReadCellHeader(TEasyStream& d) {
+    CellHeader h;
+    d.ReadWord(h.Row);
+    d.ReadWord(h.Col);
+    d.ReadWord(h.XF);
+    return h;
+}
+
+}  // namespace
+
+double TXLSReader::DecodeRK(uint32_t v) {
+    double number;
+    if (v & 2) {
+        number = static_cast<double>(static_cast<int32_t>(v) >> 2);
+    } else {
+        const uint64_t bits = uint64_t(v & 0xFFFFFFFCu) << 32;
+        std::memcpy(&number, &bits, sizeof number);
+    }
+    if (v & 1) number /= 100;
+    return number;
+}
+
+void TXLSReader::ApplyCellXF(TCell& cell, int xf) {
+    TVirtualXFTable& table = FWorkbook.XFTable();
+    if (xf < 0 || xf >= table.Count()) return;
+    cell.SetXFTableIndex(xf);
+    BaseValueType type = BaseValueType::None;
+    if (xf == FCacheXFIndex) {
+        type = FCacheBaseValueType;
+    } else {
+        const int i = table.GetXF(xf).FormatIndex;
+        const TFormatStrings& formats = FWorkbook.FormatStrings();
+        if (i >= 0 && i < formats.FormatsCount()) {
+            const TNumberFormat& f = formats.FormatAt(i);
+            type = GetBaseValueTypeByIfmt(f.ifmt);
+            if (type == BaseValueType::None && !f.FormatString.empty())
+                type = GetBaseValueTypeByFormat(f.FormatString);
+            FCacheXFIndex = xf;
+            FCacheBaseValueType = type;
+        }
+    }
+    if (type != BaseValueType::Date) return;
+    const TCellValueView v = cell.Value();
+    if (v.kind != TCellValueKind::Number) return;
+    cell.SetDateTime(FDate1904 ? v.number + k1904Offset : SerialToDateTime(v.number));
+}
+
+void TXLSReader::ReadLabelSST() {
+    TEasyStream& d = Data();
+    const CellHeader h = ReadCellHeader(d);
+    uint32_t index = 0;
+    d.ReadDWord(index);
+    if (index >= FSST.size()) RaiseListIndexError(index);
+    const SSTEntry& e = FSST[index];
+    TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
+    if (e.IsWide) cell.SetText(e.Text);
+    else cell.SetAnsiText(e.Text);
+    if (!e.RichRuns.empty()) cell.SetRichFormat(e.RichRuns);
+    ApplyCellXF(cell, h.XF);
+    Consumed();
+}
+
+void TXLSReader::ReadLabel() {
+    TEasyStream& d = Data();
+    const CellHeader h = ReadCellHeader(d);
+    uint16_t count = 0;
+    d.ReadWord(count);
+    TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
+    if (count == 0) {
+        cell.SetText({});
+    } else {
+        uint8_t flags = 0;
+        d.ReadByte(flags);
+        std::string bytes;
+        if (flags & 1) {
+            d.ReadString(bytes, int64_t(count) * 2);
+            std::u16string units(bytes.size() / 2, u'\0');
+            for (size_t i = 0; i < units.size(); ++i)
+                units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                                 static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+            cell.SetText(Utf16ToUtf8(units));
+        } else {
+            d.ReadString(bytes, count);
+            cell.SetAnsiText(bytes);
+        }
+    }
+    ApplyCellXF(cell, h.XF);
+    Consumed();
+}
+
+void TXLSReader::ReadNumber() {
+    TEasyStream& d = Data();
+    const CellHeader h = ReadCellHeader(d);
+    double number = 0;
+    d.ReadBytes(&number, 8);
+    TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
+    cell.SetNumber(number);
+    ApplyCellXF(cell, h.XF);
+    Consumed();
+}
+
+void TXLSReader::ReadRK() {
+    TEasyStream& d = Data();
+    const CellHeader h = ReadCellHeader(d);
+    uint32_t rk = 0;
+    d.ReadDWord(rk);
+    TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
+    cell.SetNumber(DecodeRK(rk));
+    ApplyCellXF(cell, h.XF);
+    Consumed();
+}
+
+void TXLSReader::ReadMulRK() {
+    TEasyStream& d = Data();
+    uint16_t row = 0, first = 0;
+    d.ReadWord(row);
+    d.ReadWord(first);
+    TCells& cells = CurrentSheet().Cells();
+    for (uint32_t col = first; d.ReadableSize() > 6; ++col) {
+        uint16_t xf = 0;
+        uint32_t rk = 0;
+        d.ReadWord(xf);
+        d.ReadDWord(rk);
+        TCell cell = cells.GetCell(row, col);
+        cell.SetNumber(DecodeRK(rk));
+        ApplyCellXF(cell, xf);
+    }
+    Consumed();
+}
+
+void TXLSReader::ReadBoolErr() {
+    TEasyStream& d = Data();
+    const CellHeader h = ReadCellHeader(d);
+    uint16_t w = 0;
+    d.ReadWord(w);
+    if (w == 0 || w == 1) {
+        TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
+        cell.SetBoolean(w == 1);
+        ApplyCellXF(cell, h.XF);
+    }
+    Consumed();
+}
+
+void TXLSReader::BlankCell(uint32_t row, uint32_t col, int xf) {
+    const TVirtualXFTable& table = FWorkbook.XFTable();
+    if (xf >= table.Count()) return;
+    // A plain format carries nothing worth a cell.
+    const TXFData& x = table.GetXF(xf);
+    const bool plain = x.FormatIndex == 0 && !x.Wrap && !x.Merge && x.FillPattern == xlPatternNone &&
+                       x.Indent == 0 && x.Locked && x.LeftBorderStyle == bsNone &&
+                       x.RightBorderStyle == bsNone && x.TopBorderStyle == bsNone && x.BottomBorderStyle == bsNone;
+    if (plain) return;
+    TCell cell = CurrentSheet().Cells().GetCell(row, col);
+    ApplyCellXF(cell, xf);
+}
+
+void TXLSReader::ReadBlank() {
+    if (FOptions.ReadEmptyCells) {
+        const CellHeader h = ReadCellHeader(Data());
+        BlankCell(h.Row, h.Col, h.XF);
+    }
+    Consumed();
+}
+
+void TXLSReader::ReadMulBlank() {
+    if (FOptions.ReadEmptyCells) {
+        TEasyStream& d = Data();
+        uint16_t row = 0, first = 0;
+        d.ReadWord(row);
+        d.ReadWord(first);
+        for (uint32_t col = first; d.ReadableSize() > 2; ++col) {
+            uint16_t xf = 0;
+            d.ReadWord(xf);
+            BlankCell(row, col, xf);
+        }
+    }
+    Consumed();
+}
+
+void TXLSReader::ReadFormula() {
+    TEasyStream& d = Data();
+    const CellHeader h = ReadCellHeader(d);
+    uint8_t result[8] = {};
+    d.ReadBytes(result, 8);
+    TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
+    if (result[6] == 0xFF && result[7] == 0xFF) {
+        switch (result[0]) {
+        case 0:  // string: the value follows in a STRING record
+            FRow = h.Row;
+            FColumn = h.Col;
+            FXFIndex = h.XF;
+            break;
+        case 1: cell.SetBoolean(result[2] == 1); break;
+        default: break;  // error, empty string: no value
+        }
+    } else {
+        double number;
+        std::memcpy(&number, result, 8);
+        cell.SetNumber(number);
+    }
+    ApplyCellXF(cell, h.XF);
+    if (FOptions.ReadFormulas) {
+        std::string entry;
+        d.ReadString(entry, 2);
+        d.SkipBytes(4);
+        uint16_t size = 0;
+        d.ReadWord(size);
+        std::string tokens;
+        d.ReadString(tokens, size);
+        entry.resize(2);
+        entry += tokens;
+        FFormulas.push_back(std::move(entry));
+        FFormulaCells.push_back({FCurrentSheetIndex, h.Row, h.Col, static_cast<uint32_t>(FFormulas.size() - 1)});
+        cell.Store();  // a formula cell is kept even without value or format
+    }
+    Consumed();
+}
+
+void TXLSReader::ReadString() {
+    if (FRow < 0 || FColumn < 0 || FXFIndex < 0) {
+        Consumed();
+        return;
+    }
+    TEasyStream& d = Data();
+    uint16_t count = 0;
+    uint8_t flags = 0;
+    d.ReadWord(count);
+    d.ReadByte(flags);
+    bool continueFailed = false;
+    const TXLSString s =
+        ReadSplitChars(Rec(), count, flags & 1, [this] { return FetchContinue(); }, &continueFailed);
+    // The cell of the formula lies in the sheet that was current then: the
+    // record may have been followed by others of that sheet only.
+    TCell cell = CurrentSheet().Cells().GetCell(static_cast<uint32_t>(FRow), static_cast<uint32_t>(FColumn));
+    if (s.IsWide) cell.SetText(Utf16ToUtf8(s.Wide));
+    else cell.SetAnsiText(s.Bytes);
+    ApplyCellXF(cell, FXFIndex);
+    FRow = FColumn = FXFIndex = -1;
+    if (!continueFailed) Consumed();
+}
+
+void TXLSReader::ReadShrFmla() {
+    if (FOptions.ReadFormulas) {
+        if (!FPtgParser) FPtgParser = std::make_unique<TPtgParser>();
+        TEasyStream& d = Data();
+        FPtgParser->AddSharedFormula(FCurrentSheetIndex,
+                                     std::string_view(reinterpret_cast<const char*>(d.Memory()), size_t(d.Size())));
+    }
+    Consumed();
+}
+
+}  // namespace quill
