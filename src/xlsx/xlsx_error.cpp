@@ -1,0 +1,11 @@
+// The .xlsx loader's exception.
+#include "xlsx/xlsx_error.h"
+
+namespace quill {
+
+EXLSXError::EXLSXError(const std::string& fileName, const std::string& reason)
+    : std::runtime_error("Cannot read the .xlsx workbook \"" + fileName + "\": " + reason + "."),
+      FFileName(fileName),
+      FReason(reason) {}
+
+}  // namespace quill
