@@ -59,7 +59,7 @@ void TXmlPartReader::ScanProlog(const char* data, size_t size) {
             FStreamError = "the part \"" + PartName() + "\" declares a document type, which is not allowed";
             return;
         }
-        if (last == '<' && ((b | 0x20) >= 'a' && (b | 0x20) <= 'z' || b == '_' || b == ':' || b >= 0x80)) {
+        if (last == '<' && (((b | 0x20) >= 'a' && (b | 0x20) <= 'z') || b == '_' || b == ':' || b >= 0x80)) {
             FPrologDone = true;
             return;
         }

@@ -1,0 +1,81 @@
+// The pieces of an .xlsx package that the loader reads, each parsed by its own
+// small reader: relationships, shared strings, styles and worksheet cells.
+// Internal to the loader (xlsx_reader.h is the public side).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xlsx/xml_part_reader.h"
+#include "xlsx/zip_package.h"
+
+namespace quill {
+
+class TWorkbook;
+class TSheet;
+
+// Size caps of the parts read whole into memory (the worksheet itself is
+// streamed and bounded by its cell count).
+inline constexpr uint64_t kMaxSmallPartBytes = uint64_t(256) << 20;
+inline constexpr uint64_t kMaxSharedStringsBytes = uint64_t(2) << 30;
+inline constexpr uint64_t kMaxSheetBytes = uint64_t(8) << 30;
+
+struct TXlsxRelationship {
+    std::string Id;
+    std::string Type;    // the last segment of the type URI ("worksheet", "styles", ...)
+    std::string Target;  // part name resolved against the source part, no leading "/"
+    bool External = false;
+};
+
+// "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels"; "" -> "_rels/.rels".
+std::string RelationshipsPartName(std::string_view sourcePart);
+// Resolves a relationship target against its source part's folder; ".."
+// climbing above the package root raises EXLSXError.
+std::string ResolvePartTarget(const TZipPackage& package, std::string_view sourcePart, std::string_view target);
+// The relationships of a part; none when the package has no .rels for it.
+std::vector<TXlsxRelationship> ReadRelationships(const TZipPackage& package, std::string_view sourcePart);
+
+// Decodes the _xHHHH_ escapes of OOXML strings in place.
+void DecodeXString(std::string& text);
+// Appends the text of a string item (<si> or <is>): plain <t>, and the <t>
+// of each rich run; phonetic runs left out. The reader stands on the item's
+// start and is left on its end.
+void ReadStringItem(TXmlPartReader& reader, std::string& out);
+
+class TSharedStrings {
+public:
+    void Read(const TZipPackage& package, const std::string& part);
+    size_t Count() const { return FStarts.empty() ? 0 : FStarts.size() - 1; }
+    std::string_view Get(size_t index) const {
+        return std::string_view(FPool.data() + FStarts[index], FStarts[index + 1] - FStarts[index]);
+    }
+
+private:
+    std::string FPool;
+    std::vector<uint64_t> FStarts;  // Count() + 1 offsets into FPool
+};
+
+// Cell formats of the styles part: per cellXfs entry, the model's XF index
+// and whether its number format classifies as a date.
+struct TXlsxCellFormats {
+    std::vector<uint32_t> XF;
+    std::vector<bool> IsDate;
+};
+void ReadStyles(const TZipPackage& package, const std::string& part, TWorkbook& workbook, TXlsxCellFormats& formats);
+
+struct TXlsxSheetContext {
+    const TZipPackage& Package;
+    const TSharedStrings& Strings;
+    const TXlsxCellFormats& Formats;
+    bool Date1904 = false;
+    uint64_t MaxCells = 0;
+};
+// Streams one worksheet part into the sheet: cells and merged areas.
+void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TSheet& sheet);
+
+// "B12" -> row 11, column 1; false when malformed or beyond the sheet limits.
+bool ParseCellRef(std::string_view ref, uint32_t& row, uint32_t& col);
+
+}  // namespace quill

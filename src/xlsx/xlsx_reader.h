@@ -1,0 +1,40 @@
+// Loads an .xlsx or .xlsm workbook into the workbook model: the worksheets in
+// workbook order with their names and visibility, the number formats and cell
+// formats, and the cells and merged areas of the first worksheet (or of every
+// worksheet on request). Numbers whose format classifies as a date become
+// date-times by the same rule as .xls, honouring the workbook's 1904 date
+// system. Error values leave no value; cells without a value are not stored.
+//
+// The package is streamed: the sheet XML is never held whole, shared strings
+// sit in one text pool, and every cell goes straight into the model's compact
+// storage. Hostile input ends in EXLSXError naming the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quill {
+
+class TWorkbook;
+
+struct TXLSXReadOptions {
+    // Cells of every worksheet, not only of the first.
+    bool AllSheetCells = false;
+    // Stored cells allowed in one sheet: 64 Mi cells, over twice a
+    // 1,000,000 x 27 sales book, about 2.5 GB in the model.
+    uint64_t MaxCells = uint64_t(1) << 26;
+};
+
+// Sheet limits of the format: rows 0..1048575, columns 0..16383.
+inline constexpr uint32_t kXlsxMaxRow = 1048575;
+inline constexpr uint16_t kXlsxMaxColumn = 16383;
+
+// Clears the workbook, raises its cell limits to the .xlsx ones and fills it
+// from the package. Raises EXLSXError; the workbook is then left partly filled
+// in the reading state.
+void LoadXlsxWorkbook(const std::string& path, TWorkbook& workbook, const TXLSXReadOptions& options = {});
+void LoadXlsxWorkbookFromMemory(const void* data, size_t size, const std::string& displayName, TWorkbook& workbook,
+                                const TXLSXReadOptions& options = {});
+
+}  // namespace quill
