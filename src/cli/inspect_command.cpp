@@ -1,6 +1,7 @@
-// quillbook-cli inspect: opens a workbook with our reader and prints its
-// sheets and, with --cells, every stored cell of one sheet, for a person
-// diagnosing a file and for tools that compare readers.
+// quillbook-cli inspect: opens a workbook (.xls or .xlsx, chosen by content)
+// with our readers and prints its sheets and, with --cells, every stored cell
+// of one sheet, for a person diagnosing a file and for tools that compare
+// readers.
 //
 // Default output (tab-separated, stable: other tools read it):
 //   sheet <index> <name> visible|hidden        one line per sheet
@@ -16,7 +17,8 @@
 
 #include "cli/commands.h"
 #include "xls/code_page.h"
-#include "xls/xls_file.h"
+#include "xls/workbook.h"
+#include "xlsx/workbook_file.h"
 
 namespace quill::cli {
 namespace {
@@ -154,8 +156,12 @@ int Run(const std::vector<std::string>& args) {
     }
 
     try {
-        TXLSFile file;
-        file.OpenProtectedFile(path, password);
+        // .xls or .xlsx by content; an .xlsx sheet other than the first
+        // needs its cells loaded too.
+        TXLSXReadOptions xlsxOptions;
+        xlsxOptions.AllSheetCells = cells && sheetIndex > 0;
+        TWorkbookFile file;
+        file.Open(path, password, xlsxOptions);
         TSheets& sheets = file.Workbook().Sheets();
         std::vector<CellLine> lines;
         if (cells) {

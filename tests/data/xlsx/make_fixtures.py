@@ -209,6 +209,7 @@ def write_hostile():
 
 def main():
     write_openpyxl_values()
+    shutil.copy(out("openpyxl_values.xlsx"), out("openpyxl_values_named.xls"))  # chosen by content
     write_openpyxl_hidden_first()
     write_openpyxl_1904()
     tmp = tempfile.mkdtemp()

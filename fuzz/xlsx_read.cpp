@@ -1,0 +1,135 @@
+// Fuzz target: loading an .xlsx workbook from bytes. Any input must end in a
+// loaded workbook or in EXLSXError, never in a crash, a hang, a leak or an
+// unbounded allocation.
+//
+// Two kinds of input. Bytes that start with "PK" are the package itself.
+// Otherwise the first byte chooses one part of a small valid package (sheet,
+// shared strings, styles, workbook, workbook relationships) and the rest
+// replaces that part's XML, so that mutations reach the XML readers instead
+// of dying in the zip checksums.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "xls/workbook.h"
+#include "xlsx/xlsx_error.h"
+#include "xlsx/xlsx_reader.h"
+
+namespace {
+
+uint32_t Crc32(std::string_view data) {
+    static uint32_t table[256];
+    if (table[1] == 0)
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : data) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void Put16(std::string& out, uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// A zip archive of stored entries.
+std::string StoredZip(const std::pair<std::string, std::string> (&parts)[7]) {
+    std::string out, directory;
+    for (const auto& [name, data] : parts) {
+        const uint32_t offset = static_cast<uint32_t>(out.size());
+        const uint32_t crc = Crc32(data);
+        Put32(out, 0x04034b50);
+        Put16(out, 20), Put16(out, 0), Put16(out, 0), Put16(out, 0), Put16(out, 0);
+        Put32(out, crc), Put32(out, static_cast<uint32_t>(data.size())), Put32(out, static_cast<uint32_t>(data.size()));
+        Put16(out, static_cast<uint32_t>(name.size())), Put16(out, 0);
+        out += name;
+        out += data;
+        Put32(directory, 0x02014b50);
+        Put16(directory, 20), Put16(directory, 20), Put16(directory, 0), Put16(directory, 0), Put16(directory, 0),
+            Put16(directory, 0);
+        Put32(directory, crc), Put32(directory, static_cast<uint32_t>(data.size())),
+            Put32(directory, static_cast<uint32_t>(data.size()));
+        Put16(directory, static_cast<uint32_t>(name.size())), Put16(directory, 0), Put16(directory, 0),
+            Put16(directory, 0), Put16(directory, 0);
+        Put32(directory, 0), Put32(directory, offset);
+        directory += name;
+    }
+    const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
+    out += directory;
+    Put32(out, 0x06054b50);
+    Put16(out, 0), Put16(out, 0), Put16(out, 7), Put16(out, 7);
+    Put32(out, static_cast<uint32_t>(directory.size())), Put32(out, directoryOffset), Put16(out, 0);
+    return out;
+}
+
+const char* kTypes = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+const char* kRootRels =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"r1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/></Relationships>";
+const char* kWorkbook =
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://"
+    "schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr date1904=\"1\"/><sheets><sheet "
+    "name=\"S\" sheetId=\"1\" r:id=\"r1\"/><sheet name=\"T\" sheetId=\"2\" state=\"hidden\" r:id=\"r1\"/></sheets>"
+    "</workbook>";
+const char* kWorkbookRels =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"r1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"r2\" Type=\"http://schemas.openxmlformats.org/"
+    "officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"r3\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+    "</Relationships>";
+const char* kStrings = "<sst><si><t>a</t></si><si><r><t>b</t></r><rPh><t>x</t></rPh></si></sst>";
+const char* kStyles =
+    "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd.mm.yyyy\"/></numFmts><cellXfs><xf numFmtId=\"0\"/>"
+    "<xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"4\"/></cellXfs></styleSheet>";
+const char* kSheet =
+    "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" s=\"1\"><v>45000</v></c>"
+    "<c t=\"inlineStr\"><is><t>x</t></is></c></row><row><c s=\"3\"><v>1.5</v></c></row></sheetData>"
+    "<mergeCells><mergeCell ref=\"A1:B2\"/></mergeCells></worksheet>";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace quill;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string package;
+    if (input.substr(0, 2) == "PK" || input.empty()) {
+        package = std::string(input);
+    } else {
+        std::pair<std::string, std::string> parts[7] = {
+            {"[Content_Types].xml", kTypes},     {"_rels/.rels", kRootRels},
+            {"xl/workbook.xml", kWorkbook},      {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+            {"xl/sharedStrings.xml", kStrings},  {"xl/styles.xml", kStyles},
+            {"xl/worksheets/sheet1.xml", kSheet},
+        };
+        static const int kChoice[] = {6, 6, 6, 4, 5, 2, 3, 1};  // mostly the sheet
+        parts[kChoice[static_cast<unsigned char>(input[0]) % 8]].second = std::string(input.substr(1));
+        package = StoredZip(parts);
+    }
+    TWorkbook wb(0);
+    TXLSXReadOptions options;
+    options.AllSheetCells = true;
+    options.MaxCells = 100000;
+    try {
+        LoadXlsxWorkbookFromMemory(package.data(), package.size(), "fuzz.xlsx", wb, options);
+        for (int s = 0; s < wb.Sheets().Count(); ++s) {
+            TCells& cells = wb.Sheets()[s].Cells();
+            for (int i = 0; i < cells.Count() && i < 200; ++i) {
+                TCell cell = cells.GetItem(i);
+                (void)cell.Merged();
+                (void)cell.Value();
+            }
+        }
+    } catch (const EXLSXError&) {
+    }
+    return 0;
+}

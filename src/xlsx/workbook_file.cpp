@@ -1,0 +1,56 @@
+// Choosing the reader of a workbook file by its first bytes.
+#include "xlsx/workbook_file.h"
+
+#include <fstream>
+
+#include "xls/workbook.h"
+#include "xls/xls_file.h"
+
+namespace quill {
+
+TWorkbookFileKind DetectWorkbookKind(std::string_view firstBytes) {
+    static constexpr std::string_view kCompound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (firstBytes.substr(0, 8) == kCompound) return TWorkbookFileKind::Compound;
+    const std::string_view zip = firstBytes.substr(0, 4);
+    if (zip == std::string_view("PK\x03\x04", 4) || zip == std::string_view("PK\x05\x06", 4))
+        return TWorkbookFileKind::Zip;
+    return TWorkbookFileKind::Other;
+}
+
+TWorkbookFileKind DetectWorkbookFileKind(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[8] = {};
+    in.read(head, sizeof head);
+    return DetectWorkbookKind(std::string_view(head, static_cast<size_t>(in.gcount())));
+}
+
+TWorkbookFile::TWorkbookFile() = default;
+TWorkbookFile::~TWorkbookFile() = default;
+
+void TWorkbookFile::Open(const std::string& path, std::string_view password, const TXLSXReadOptions& options) {
+    FXls.reset();
+    FXlsx.reset();
+    FKind = DetectWorkbookFileKind(path);
+    if (FKind == TWorkbookFileKind::Zip) {
+        FXlsx = std::make_unique<TWorkbook>(0);
+        LoadXlsxWorkbook(path, *FXlsx, options);
+    } else {
+        FXls = std::make_unique<TXLSFile>();
+        FXls->OpenProtectedFile(path, password);
+    }
+}
+
+TWorkbook& TWorkbookFile::Workbook() {
+    if (FXlsx) return *FXlsx;
+    if (!FXls) FXls = std::make_unique<TXLSFile>();
+    return FXls->Workbook();
+}
+
+std::unique_ptr<TWorkbookFile> LoadWorkbookFile(const std::string& path, std::string_view password,
+                                                const TXLSXReadOptions& options) {
+    auto file = std::make_unique<TWorkbookFile>();
+    file->Open(path, password, options);
+    return file;
+}
+
+}  // namespace quill
