@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "common/text.h"
@@ -75,62 +76,59 @@ void TXMLSalesBook::FinishCurrentLine() {
 
 std::string TXMLSalesBook::SaveToString() const {
     std::ostringstream out;
-    out << kXmlDeclaration << kXmlLineBreak;
-    if (Document) Document->Write(out, 0);
-    out << kXmlLineBreak;
+    Write(out);
     return out.str();
+}
+
+void TXMLSalesBook::Write(std::ostream& aOut) const {
+    aOut << kXmlDeclaration << kXmlLineBreak;
+    if (Document) Document->Write(aOut, 0);
+    aOut << kXmlLineBreak;
 }
 
 void TXMLSalesBook::Save() {
     namespace fs = std::filesystem;
-    if (!Document) throw EXMLSaveError("Документ не создан, файл \"" + FileName + "\" не записан");
-    fs::path target(FileName);
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> tmpName(pattern.begin(), pattern.end());
-    tmpName.push_back('\0');
-
     auto fail = [&](const std::string& what, int err) {
         throw EXMLSaveError("Не удалось записать файл \"" + FileName + "\": " + what +
                             (err ? std::string(" (") + std::strerror(err) + ")" : std::string()));
     };
+    if (!Document) fail("документ не создан", 0);
 
-    int fd = ::mkstemp(tmpName.data());
+    // The file is written beside the target under a unique name and renamed
+    // into place once complete, so the target is either the old file or the
+    // whole new one.
+    const fs::path target(FileName);
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
     if (fd < 0) fail("невозможно создать временный файл в папке \"" + dir.string() + "\"", errno);
-    const std::string tmpPath(tmpName.data());
-    auto failRemoving = [&](const std::string& what, int err) {
-        ::close(fd);
-        ::unlink(tmpPath.c_str());
-        fail(what, err);
-    };
-
-    const std::string bytes = SaveToString();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            failRemoving("ошибка записи", errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) failRemoving("ошибка записи", errno);
-    // mkstemp makes the file readable by its owner only; give it the usual
-    // permissions of a new file.
+    const std::string tmpPath = pattern;
+    // mkstemp makes the file readable by its owner only; a new file gets the
+    // usual permissions.
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    if (::close(fd) != 0) {
-        int err = errno;
+    ::close(fd);
+
+    auto failRemoving = [&](const std::string& what, int err) {
         ::unlink(tmpPath.c_str());
-        fail("ошибка записи", err);
+        fail(what, err);
+    };
+    {
+        std::ofstream out(tmpPath, std::ios::binary | std::ios::trunc);
+        if (out) Write(out);
+        out.flush();
+        if (!out) failRemoving("ошибка записи", errno);
     }
-    if (::rename(tmpPath.c_str(), FileName.c_str()) != 0) {
+    fd = ::open(tmpPath.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) {
         int err = errno;
-        ::unlink(tmpPath.c_str());
-        fail("не удалось заменить файл", err);
+        if (fd >= 0) ::close(fd);
+        failRemoving("ошибка записи", err);
     }
+    ::close(fd);
+    if (::rename(tmpPath.c_str(), FileName.c_str()) != 0) failRemoving("не удалось заменить файл", errno);
 }
 
 void TXMLSalesBook::Destroy() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@ public:
     void Destroy();
     // The whole file as Save writes it (windows-1251 bytes).
     std::string SaveToString() const;
+    void Write(std::ostream& aOut) const;
 
     void SetFormWithErrors(bool aOn) { FFormWithErrors = aOn; }
     bool FormWithErrors() const { return FFormWithErrors; }

@@ -180,7 +180,7 @@ std::string TXMLSalesBook::LocaleDecimalSeparator() const {
 bool TXMLSalesBook::XmlSafe(std::string& aValue, const std::string& aName, const std::string& aSuffix) {
     long code = FirstXmlIllegalChar(aValue);
     if (code < 0) return true;
-    ReportRow(": Значение поля " + aName + " содержит недопустимый управляющий символ с кодом " +
+    ReportRow(": Значение поля " + aName + " содержит недопустимый в XML символ с кодом " +
               std::to_string(code) + aSuffix);
     if (!FFormWithErrors) return false;
     aValue = ReplaceXmlIllegalChars(aValue);

@@ -10,7 +10,12 @@ namespace quill {
 
 namespace {
 
-bool IsXmlIllegal(char32_t cp) { return cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D; }
+// Characters outside XML 1.0's Char production: controls other than tab, LF
+// and CR, surrogates, U+FFFE and U+FFFF.
+bool IsXmlIllegal(char32_t cp) {
+    return (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) || (cp >= 0xD800 && cp <= 0xDFFF) ||
+           cp == 0xFFFE || cp == 0xFFFF;
+}
 
 std::string Indent(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
 

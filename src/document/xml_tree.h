@@ -76,7 +76,7 @@ std::string EscapeXmlAttribute(std::string_view value);
 std::string EscapeXmlText(std::string_view value);
 
 // The first code point in the text that XML 1.0 cannot carry (U+0000..U+001F
-// except tab, LF, CR), or -1 when there is none.
+// except tab, LF, CR; surrogates; U+FFFE, U+FFFF), or -1 when there is none.
 long FirstXmlIllegalChar(std::string_view value);
 // The text with each such character replaced by a space.
 std::string ReplaceXmlIllegalChars(std::string_view value);

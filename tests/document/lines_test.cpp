@@ -166,11 +166,11 @@ TEST_F(Lines, WriteInvoiceCases) {
          {}},
         {"a control character ends the row", Row{.accNo = "1\x01" "2"}, false, false,
          "<КнПродСтр НомерПор=\"1\"/>",
-         {"№1: Значение поля НомСчФПрод содержит недопустимый управляющий символ с кодом 1 (ошибка в номере "
+         {"№1: Значение поля НомСчФПрод содержит недопустимый в XML символ с кодом 1 (ошибка в номере "
           "счета-фактуры)"}},
         {"a control character becomes a space when forced", Row{.accNo = "1\x1f" "2"}, true, true,
          "<КнПродСтр НомерПор=\"1\" НомСчФПрод=\"1 2\" ДатаСчФПрод=\"01.02.2024\"" + tail,
-         {"№1: Значение поля НомСчФПрод содержит недопустимый управляющий символ с кодом 31 (ошибка в номере "
+         {"№1: Значение поля НомСчФПрод содержит недопустимый в XML символ с кодом 31 (ошибка в номере "
           "счета-фактуры)"}},
     };
     for (const LineCase& c : cases) {
@@ -244,6 +244,41 @@ TEST_F(Lines, ChildOperations) {
     };
     EXPECT_EQ(log.lines, expected);
     EXPECT_EQ(book.ErrCount(), 5);
+}
+
+TEST_F(Lines, CharactersXmlCannotCarryInChildValues) {
+    const std::string nul("7\0" "8", 3);
+    for (bool forced : {false, true}) {
+        SCOPED_TRACE(forced);
+        log.lines.clear();
+        book.Create("/tmp/NO_NDS.9_x.xml", 0, false, 0);
+        book.SetFormWithErrors(forced);
+        ASSERT_TRUE(Write(book, Row{.oper = "0\uFFFF"}));
+        book.WritePayDoc(nul, "05.02.2024");
+        book.WriteKodTov("1234\uFFFF");
+        book.WriteBuyer("", "", "77012345678\x02", 1);
+        const std::string last = " СумНДССФ20=\"20\"";
+        const std::string children = Line().substr(Line().find(last) + last.size());
+        if (forced) {
+            EXPECT_EQ(children,
+                      ">\r\n        <КодВидОпер>0 </КодВидОпер>\r\n"
+                      "        <ДокПдтвОпл НомДокПдтвОпл=\"7 8\" ДатаДокПдтвОпл=\"05.02.2024\"/>\r\n"
+                      "        <КодВидТовар>1234 </КодВидТовар>\r\n"
+                      "        <СвПокуп>\r\n          <СведИП ИННФЛ=\"77012345678 \"/>\r\n        </СвПокуп>\r\n"
+                      "      </КнПродСтр>");
+        } else {
+            EXPECT_EQ(children,
+                      ">\r\n        <ДокПдтвОпл ДатаДокПдтвОпл=\"05.02.2024\"/>\r\n"
+                      "        <СвПокуп>\r\n          <СведИП/>\r\n        </СвПокуп>\r\n      </КнПродСтр>");
+        }
+        const std::string tail = " содержит недопустимый в XML символ с кодом ";
+        EXPECT_EQ(log.lines, (std::vector<std::string>{
+                                 "№1: Значение поля КодВидОпер" + tail + "65535 (ошибка в коде видов операций)",
+                                 "№1: Значение поля НомДокПдтвОпл" + tail + "0",
+                                 "№1: Значение поля КодВидТовар" + tail + "65535 (ошибка в номере кода вида товара)",
+                                 "№1: Значение поля ИННФЛ" + tail + "2",
+                             }));
+    }
 }
 
 TEST_F(Lines, ParticipantChecks) {
