@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 namespace quill {
@@ -300,6 +301,10 @@ TXSDValidator::TXSDValidator() { xmlInitParser(); }
 TXSDValidator::~TXSDValidator() = default;
 
 std::string ReadXmlFileBytes(const std::string& filename, std::size_t maxSize) {
+    // Only regular files: a pipe or a device could block or never end.
+    std::error_code ec;
+    if (std::filesystem::exists(filename, ec) && !std::filesystem::is_regular_file(filename, ec))
+        throw EXSDError("'" + filename + "' не является файлом");
     std::FILE* file = std::fopen(filename.c_str(), "rb");
     if (file == nullptr)
         throw EXSDError("Не удалось открыть файл '" + filename + "': " + std::strerror(errno));

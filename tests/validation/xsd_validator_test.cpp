@@ -236,6 +236,8 @@ TEST(TXSDValidator, MissingFileFailsToLoad) {
     EXPECT_FALSE(validator.ParseXmlFile(ValidationData("no-such-file.xml")));
     EXPECT_THAT(validator.Error(), HasSubstr("no-such-file.xml"));
     EXPECT_FALSE(validator.AddXsdFile(ValidationData("no-such-file.xsd")));
+    EXPECT_FALSE(validator.ParseXmlFile("/dev/zero"));
+    EXPECT_THAT(validator.Error(), HasSubstr("/dev/zero"));
 }
 
 TEST(TXSDValidator, ErrorsBeyondTheLimitAreCountedNotListed) {
@@ -295,6 +297,8 @@ TEST(TXSDValidator, SchemaThatIsNotWellFormedLeavesTheCollectionEmpty) {
     TXSDValidator validator;
     EXPECT_FALSE(validator.AddXsd("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"));
     EXPECT_FALSE(validator.Error().empty());
+    EXPECT_FALSE(validator.AddXsdFile(ValidationData("malformed.xml")));
+    EXPECT_THAT(validator.Error(), HasSubstr("Строка 4: "));
     ASSERT_TRUE(validator.ParseXml("<r/>"));
     EXPECT_FALSE(validator.Valid());
     EXPECT_THAT(validator.Error(), HasSubstr("Нет XSD-схемы"));
