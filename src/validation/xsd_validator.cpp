@@ -239,7 +239,9 @@ bool PushParse(std::string_view text, xmlSAXHandlerPtr sax, void* userData, Scan
         pos += n;
         if (last || ctxt->instate == XML_PARSER_EOF || ctxt->disableSAX) break;
     }
-    const bool wellFormed = ctxt->wellFormed != 0 && !(scan && (scan->doctype || scan->tooDeep));
+    // Namespace errors (an undeclared prefix) count as not well-formed too.
+    const bool wellFormed =
+        ctxt->wellFormed != 0 && ctxt->nsWellFormed != 0 && !(scan && (scan->doctype || scan->tooDeep));
     errors.SetParser(nullptr);
     xmlFreeParserCtxt(ctxt);
     return wellFormed;

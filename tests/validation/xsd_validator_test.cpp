@@ -162,7 +162,7 @@ TEST(TXSDValidator, ValidWithoutDocumentAnswersFalse) {
 }
 
 TEST(TXSDValidator, NotWellFormedInputOfEveryKindIsRefused) {
-    for (const char* text : {"", "   ", "<r>", "<r></s>", "<r v='1' v='2'/>", "<r/><r/>", "<r>&undefined;</r>",
+    for (const char* text : {"", "   ", "<r>", "<r></s>", "<r v='1' v='2'/>", "<r/><r/>", "<r>&undefined;</r>", "<p:r/>",
                              "<?xml version=\"1.0\" encoding=\"windows-1251\"?><r v=\"\x98\"/>x"}) {
         TXSDValidator validator;
         EXPECT_FALSE(validator.ParseXml(text)) << text;
