@@ -1,14 +1,18 @@
 // Real workbooks (written by Excel, LibreOffice, Gnumeric, xlwt and others;
-// see tests/data/xls/README.md) through the compound file and record layers.
+// see tests/data/xls/README.md): first through the compound file and record
+// layers, then through the whole reader into the workbook model.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "common/text.h"
 #include "xls/biff_test_util.h"
 #include "xls/cfile.h"
 #include "xls/code_page.h"
 #include "xls/xls_error.h"
+#include "xls/xls_file.h"
 #include "xls/xls_strings.h"
 
 namespace quill {
@@ -264,6 +268,221 @@ TEST(RealFileRecordsTest, BrokenAndForeignFilesEndInTheCompoundFileError) {
         } catch (const ECFileError& e) {
             EXPECT_EQ(e.ErrorCode(), code) << name;
         }
+    }
+}
+
+// ---- The same files through the whole reader into the workbook model ----
+
+struct Opened {
+    TXLSFile xls;
+    explicit Opened(const char* name, std::string_view password = {}) {
+        xls.OpenProtectedFile(DataPath(name), password);
+    }
+    TSheet& Sheet(int i) { return xls.Workbook().Sheets()[i]; }
+};
+
+// Kind and value of a cell as one text, for compact expectations:
+// "empty", "bool:1", "number:12.5", "datetime:45351", "text:..." (missing: "none").
+std::string Show(TSheet& sheet, uint32_t row, uint32_t col) {
+    TCell cell;
+    if (!sheet.Cells().FindCell(row, col, cell)) return "none";
+    TCellValueView v = cell.Value();
+    char num[64];
+    switch (v.kind) {
+    case TCellValueKind::Boolean: return v.boolean ? "bool:1" : "bool:0";
+    case TCellValueKind::Number: std::snprintf(num, sizeof num, "%.17g", v.number); return std::string("number:") + num;
+    case TCellValueKind::DateTime:
+        std::snprintf(num, sizeof num, "%.17g", v.number);
+        return std::string("datetime:") + num;
+    case TCellValueKind::WideText: return "text:" + std::string(v.text);
+    case TCellValueKind::AnsiText: return "text:" + DecodeAnsi(v.text);
+    default: return "empty";
+    }
+}
+
+struct SheetList {
+    const char* file;
+    std::vector<std::pair<std::string, bool>> sheets;  // name, visible
+};
+
+class RealFileSheetsTest : public ::testing::TestWithParam<SheetList> {};
+
+TEST_P(RealFileSheetsTest, SheetsInFileOrderWithNamesAndVisibility) {
+    Opened book(GetParam().file);
+    EXPECT_TRUE(book.xls.DataFromFile());
+    const TSheets& sheets = book.xls.Workbook().Sheets();
+    std::vector<std::pair<std::string, bool>> got;
+    for (int i = 0; i < sheets.Count(); ++i) got.emplace_back(sheets[i].Name(), sheets[i].Visible());
+    EXPECT_EQ(got, GetParam().sheets);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RealFileSheetsTest,
+    ::testing::Values(
+        SheetList{"xlwt_book.xls", {{"Книга продаж", true}, {"Скрытый", false}, {"Sheet3", true}}},
+        SheetList{"xlwt_hidden_first.xls", {{"Скрытый лист", false}, {"Видимый", true}}},
+        SheetList{"lo_book.xls", {{"Лист1", true}, {"Скрытый", false}, {"Диаграмма", true}}},
+        SheetList{"gnumeric_book.xls", {{"Лист1", true}, {"Скрытый", false}, {"Диаграмма", true}}},
+        // A very hidden sheet stays visible; a chart sheet is a sheet of its own.
+        SheetList{"biff8_hidden_veryhidden_chartsheet_vba_any_sheets.xls",
+                  {{"Visible", true}, {"Hidden", false}, {"VeryHidden", true}, {"Chart", true}}},
+        SheetList{"biff8_sheet_types_chart_macro_dialog_BlankSheetTypes.xls",
+                  {{"Sheet1", true}, {"Chart1", true}, {"Macro1", true}, {"Dialog1", true}}},
+        SheetList{"biff8_cyrillic_sheetnames_russian_pricelist_maldives.xls",
+                  {{"СОДЕРЖАНИЕ", true}, {"DELUXE 01.08-31.10.11", true}, {"Международный авиаперелет", true}}},
+        SheetList{"biff8_cyrillic_kazakh_sst_split_flip_styles-3563.xls", {{"районы ", true}}},
+        SheetList{"stream_in_capitals.xls", {{"Книга продаж", true}, {"Скрытый", false}, {"Sheet3", true}}},
+        SheetList{"biff8_writer_libreoffice_cyrillic_sheet_issue343.xls", {{"Лист1", true}}},
+        SheetList{"corrupt_cfb_cyrillic_pricelist_corrupted_error.xls",
+                  {{"Трубы ВГП", true}, {"Трубы эл.св", true}, {"Трубы профильные", true}, {"УГОЛОК", true},
+                   {"ШВЕЛЛЕР", true}, {"ЛИСТ", true}, {"КВАДРАТ", true}, {"КРУГ,АРМАТУРА", true},
+                   {"ПОЛОСА", true}}}),
+    [](const auto& info) {
+        std::string n = info.param.file;
+        for (char& c : n) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+TEST(RealFileCellsTest, FormulaResultsDatesAndMergedAreasOfLibreOfficeAndGnumeric) {
+    for (const char* file : {"lo_book.xls", "gnumeric_book.xls"}) {
+        Opened book(file);
+        TSheet& s = book.Sheet(0);
+        const std::vector<std::pair<std::pair<int, int>, std::string>> cells = {
+            {{0, 0}, "text:Текст"},
+            {{0, 1}, "number:5"},
+            {{0, 2}, "text:Текст и ещё"},  // string result (STRING record)
+            {{0, 3}, "bool:1"},              // Boolean result
+            {{0, 4}, "empty"},               // error result
+            {{0, 5}, "number:12.5"},
+            // An empty-string result: LibreOffice writes no STRING record (no
+            // value), Gnumeric an empty one (empty text).
+            {{0, 6}, std::string(file) == "lo_book.xls" ? "empty" : "text:"},
+            {{1, 0}, "datetime:45351"},      // DD.MM.YYYY
+            {{1, 1}, "datetime:45351.770833333343"},
+            {{1, 2}, "datetime:45291"},      // built-in format
+            {{4, 0}, "text:Значение 5"},
+        };
+        for (const auto& [at, expected] : cells)
+            EXPECT_EQ(Show(s, at.first, at.second), expected) << file << " " << at.first << "," << at.second;
+        TCell longText;
+        ASSERT_TRUE(s.Cells().FindCell(2, 0, longText)) << file;
+        EXPECT_EQ(CodePointLength(longText.Value().text), 9001u) << file;
+        EXPECT_TRUE(s.IsMergedCell(2, 3) && s.IsMergedCell(3, 5)) << file;
+        EXPECT_FALSE(s.IsMergedCell(3, 6) || s.IsMergedCell(1, 3)) << file;
+        EXPECT_EQ(Show(book.Sheet(1), 0, 0), "text:hidden") << file;
+    }
+}
+
+TEST(RealFileCellsTest, XlwtBookAndItsTwinWithAWrongStringCount) {
+    for (const char* file : {"xlwt_book.xls", "sst_count_wrong.xls"}) {
+        Opened book(file);
+        TSheet& s = book.Sheet(0);
+        EXPECT_EQ(Show(s, 0, 0), "text:Номер") << file;
+        EXPECT_EQ(Show(s, 1, 0), "text:Строка 1: счёт-фактура № 00001") << file;
+        EXPECT_EQ(Show(s, 1, 1), "datetime:45293") << file;
+        EXPECT_EQ(Show(s, 1, 2), "number:1.25") << file;
+        EXPECT_EQ(Show(s, 1, 3), "bool:0") << file;
+        EXPECT_EQ(Show(s, 1200, 0), "text:Строка 1200: счёт-фактура № 01200") << file;
+        EXPECT_EQ(Show(s, 1201, 1), "datetime:45356.572916666664") << file;
+        EXPECT_EQ(Show(s, 1204, 0), "number:123456789") << file;
+        EXPECT_EQ(Show(s, 1205, 0), "number:-0.5") << file;
+        EXPECT_EQ(Show(s, 1206, 0), "text:Объединено") << file;
+        EXPECT_TRUE(s.IsMergedCell(1207, 2)) << file;
+        EXPECT_FALSE(s.IsMergedCell(1207, 3)) << file;
+    }
+}
+
+TEST(RealFileCellsTest, CorpusFilesGiveTheValuesTheirSourcesState) {
+    struct Case {
+        const char* file;
+        int sheet, row, col;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"biff8_sst_continue_boundary_sst_continue.xls", 0, 135, 0, "text:New CONTINUE block"},
+        {"biff8_sst_wrong_unique_count_gh548.xls", 0, 9, 2, "text:11th May 2023"},
+        {"biff8_cyrillic_formula_string_results_formula_test_sjmachin.xls", 0, 1, 1, "text:МОСКВА Москва"},
+        {"biff8_cyrillic_formula_string_results_formula_test_sjmachin.xls", 0, 2, 1, "number:0.14285714285714285"},
+        {"biff8_cyrillic_formula_string_results_formula_test_sjmachin.xls", 0, 4, 1, "empty"},  // ="" result
+        {"biff8_cyrillic_formula_string_results_formula_test_sjmachin.xls", 0, 5, 1, "bool:1"},
+        {"biff8_empty_string_cell_empty-string.xls", 0, 0, 0, "text:"},
+        {"biff8_rk_all_variants_RkNumber.xls", 0, 1, 2, "number:10000000"},
+        {"biff8_rk_all_variants_RkNumber.xls", 0, 2, 2, "number:1200455"},
+        {"biff8_rk_all_variants_RkNumber.xls", 0, 3, 2, "number:0.01"},
+        {"biff8_rk_all_variants_RkNumber.xls", 0, 4, 2, "number:12004.549999999999"},
+        {"biff8_date1900_1900DateWindowing.xls", 0, 0, 0, "datetime:36526"},
+        // 1904 date system: the same day, 2000-01-01
+        {"biff8_date1904_1904DateWindowing.xls", 0, 0, 0, "datetime:36526"},
+        {"lo_date1904.xls", 0, 1, 0, "datetime:45351"},
+        {"enc_rc4_default-VelvetSweatshop_50833.xls", 0, 0, 0, "text:test cell value"},
+    };
+    for (const Case& c : cases) {
+        Opened book(c.file);
+        EXPECT_EQ(Show(book.Sheet(c.sheet), uint32_t(c.row), uint32_t(c.col)), c.expected) << c.file;
+    }
+    Opened merged("biff8_merged_cells_merge_cells.xls");
+    TSheet& s = merged.Sheet(0);
+    for (auto [row, col] : {std::pair{0, 1}, {3, 0}, {1, 1}, {3, 3}}) EXPECT_TRUE(s.IsMergedCell(row, col));
+    EXPECT_FALSE(s.IsMergedCell(0, 2));
+}
+
+TEST(RealFileErrorsTest, EncryptedWorkbooks) {
+    Opened user("enc_rc4_pw-password_trailing_bytes_password_2002_40_972000.xls", "password");
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(Show(user.Sheet(0), row, 0), "number:" + std::to_string(row + 1));
+    EXPECT_EQ(Show(user.Sheet(0), 1, 1), "number:10");
+    Opened cyrillic("enc_rc4_pw-password_cyrillic_sheets_password.xls", "password");
+    EXPECT_EQ(cyrillic.Sheet(2).Name(), "Лист3");
+
+    const std::tuple<const char*, const char*, const char*> failures[] = {
+        {"enc_rc4_pw-password_cyrillic_sheets_password.xls", "", "Error: file is protected, and password is invalid!"},
+        {"enc_rc4_unknown_password_51832.xls", "", "Error: file is protected, and password is invalid!"},
+        {"enc_rc4_pw-password_cyrillic_sheets_password.xls", "1234567890123456",
+         "File protection password must have 0-15 characters."},
+        {"enc_xor_pw-abc_xor-encryption-abc.xls", "abc",
+         "Error: data is protected, and this encryption type not supported."},
+        {"enc_cryptoapi128_pw-freedom_35897-type4.xls", "freedom", "Error: strong encryption not supported."},
+    };
+    for (const auto& [file, password, message] : failures) {
+        TXLSFile xls;
+        try {
+            xls.OpenProtectedFile(DataPath(file), password);
+            ADD_FAILURE() << file << " opened";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), message) << file;
+            EXPECT_EQ(dynamic_cast<const EXLSError*>(&e), nullptr) << file;  // plain exceptions
+        }
+        EXPECT_FALSE(xls.DataFromFile()) << file;
+    }
+}
+
+TEST(RealFileErrorsTest, FilesThatAreNoBiff8WorkbookEndInTheDocumentedError) {
+    const char* kNoStream = "Stream not found: Workbook. File format is not Excel 97 or higher.";
+    const char* kNoFile = "Can not open a file (probably it is already opened or does not exist)";
+    const std::pair<const char*, const char*> cases[] = {
+        {"biff5_excel95_testEXCEL_95.xls", kNoStream},
+        {"gnumeric_biff7.xls", kNoStream},
+        {"biff8_in_stream_named_BOOK_capitalized_wbook_stream.xls", kNoStream},
+        {"xlsx_renamed.xls", kNoFile},
+        {"notxls_text_68_bytes_too_small.xls", kNoFile},
+        {"broken_byte_order.xls", kNoFile},
+        {"broken_truncated.xls", kNoFile},
+        {"corrupt_cfb_fat_loop_oleloop.xls", kNoFile},
+        {"broken_fat_loop.xls", "Can not open a stream"},
+        {"broken_sector_twice.xls", "Can not open a stream"},
+        {"no such file.xls", kNoFile},
+    };
+    for (const auto& [file, message] : cases) {
+        TXLSFile xls;
+        try {
+            xls.OpenFile(DataPath(file));
+            ADD_FAILURE() << file << " opened";
+        } catch (const EXLSError& e) {
+            EXPECT_EQ(e.ErrorCode(), EXLS_STREAMNOTFOUND) << file;
+            EXPECT_STREQ(e.what(), message) << file;
+        } catch (const ECFileError& e) {
+            EXPECT_STREQ(e.what(), message) << file;
+        }
+        EXPECT_FALSE(xls.DataFromFile()) << file;
     }
 }
 
