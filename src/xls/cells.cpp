@@ -241,7 +241,25 @@ TCells::TCells(TSheet* owner, TCommonWorkbookCellData* common) : FOwner(owner), 
 
 uint32_t TCells::Find(uint32_t row, uint32_t col) const {
     const uint64_t key = Key(row, col);
+    if (FAscending) {
+        // Cells stored in file order: a binary search, and a new cell beyond
+        // the last one is known to be missing without any search.
+        if (FItems.empty() || key > Key(FItems.back().Row, FItems.back().Col)) return TItemIndex::kNone;
+        auto it = std::lower_bound(FItems.begin(), FItems.end(), key,
+                                   [](const TCellRec& r, uint64_t k) { return Key(r.Row, r.Col) < k; });
+        return it != FItems.end() && Key(it->Row, it->Col) == key ? static_cast<uint32_t>(it - FItems.begin())
+                                                                   : TItemIndex::kNone;
+    }
     return FIndex.Find(key, [this](uint32_t pos) { return Key(FItems[pos].Row, FItems[pos].Col); });
+}
+
+void TCells::RebuildIndex() {
+    if (FAscending) {
+        FIndex.Clear();
+        return;
+    }
+    FIndex.Rebuild(static_cast<uint32_t>(FItems.size()),
+                   [this](uint32_t p) { return Key(FItems[p].Row, FItems[p].Col); });
 }
 
 TCell TCells::GetCell(uint32_t row, uint32_t col) {
@@ -285,10 +303,18 @@ void TCells::MakeTemporary(uint32_t row, uint16_t col) {
 uint32_t TCells::StoreTemporary() {
     const uint32_t pos = static_cast<uint32_t>(FItems.size());
     if (pos == TItemIndex::kNone - 1) throw EXLSError(EXLS_NOTENOUGHBUFFER);
+    const uint64_t key = Key(FTmp.Row, FTmp.Col);
+    const bool inOrder = FItems.empty() || key > Key(FItems.back().Row, FItems.back().Col);
     FItems.push_back(FTmp);
     FHasTmp = false;
-    FIndex.Insert(Key(FTmp.Row, FTmp.Col), pos,
-                  [this](uint32_t p) { return Key(FItems[p].Row, FItems[p].Col); });
+    if (FAscending) {
+        if (inOrder) return pos;
+        // The first cell out of order: from now on the hash index finds cells.
+        FAscending = false;
+        RebuildIndex();
+        return pos;
+    }
+    FIndex.Insert(key, pos, [this](uint32_t p) { return Key(FItems[p].Row, FItems[p].Col); });
     return pos;
 }
 
@@ -373,8 +399,7 @@ void TCells::RemoveAt(std::vector<uint32_t> positions) {
         FItems[out++] = FItems[i];
     }
     FItems.resize(out);
-    FIndex.Rebuild(static_cast<uint32_t>(FItems.size()),
-                   [this](uint32_t p) { return Key(FItems[p].Row, FItems[p].Col); });
+    RebuildIndex();  // removal keeps the order of the rest
 }
 
 void TCells::ClearCellsRange(uint32_t topRow, uint32_t bottomRow, uint32_t leftColumn, uint32_t rightColumn) {
@@ -392,8 +417,8 @@ void TCells::CopyFrom(const TCells& other) {
     FPool = other.FPool;
     FStringData = other.FStringData;
     FHasTmp = false;
-    FIndex.Rebuild(static_cast<uint32_t>(FItems.size()),
-                   [this](uint32_t p) { return Key(FItems[p].Row, FItems[p].Col); });
+    FAscending = other.FAscending;
+    RebuildIndex();
 }
 
 size_t TCells::MemoryUsed() const {

@@ -155,6 +155,7 @@ private:
     static uint64_t Key(uint32_t row, uint32_t col) { return uint64_t(row) << 16 | col; }
     uint32_t Find(uint32_t row, uint32_t col) const;
     uint32_t StoreTemporary();
+    void RebuildIndex();
     void MakeTemporary(uint32_t row, uint16_t col);
     void InheritRowColFormat(TCellRec& rec);
     std::pair<uint32_t, uint32_t> AppendText(std::string_view text);
@@ -164,6 +165,10 @@ private:
     TSheet* FOwner;
     TCommonWorkbookCellData* FCommon;
     std::vector<TCellRec> FItems;
+    // While every cell was stored after the previous one in (row, col) order,
+    // as a file's records come, cells are found by binary search and FIndex
+    // stays empty; the first cell out of order builds the hash index.
+    bool FAscending = true;
     TItemIndex FIndex;
     std::string FPool;
     TCellRec FTmp{};

@@ -1,0 +1,31 @@
+// Fuzz target: a whole workbook read from bytes through the workbook file
+// facade, then every stored cell of every sheet asked for its value, display
+// text and merge state. Only the documented errors may end a read.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+
+#include "xls/xls_file.h"
+
+using namespace quill;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TXLSFile xls;
+    try {
+        xls.OpenBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const std::runtime_error&) {
+        // EXLSError, ECFileError and the plain errors of encrypted files.
+    }
+    TSheets& sheets = xls.Workbook().Sheets();
+    for (int i = 0; i < sheets.Count(); ++i) {
+        TCells& cells = sheets[i].Cells();
+        for (int k = 0; k < cells.Count(); ++k) {
+            TCell cell = cells.GetItem(k);
+            cell.Value();
+            cell.ValueAsString();
+            cell.Merged();
+        }
+    }
+    return 0;
+}
