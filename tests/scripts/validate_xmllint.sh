@@ -2,6 +2,8 @@
 # Cross-checks `quillbook-cli validate` against xmllint on the same files:
 # every carried schema must compile in xmllint, and for each test file and
 # data type both tools must give the same verdict and name the same lines.
+# When Debian's python3-xmlschema is installed (an XSD implementation of its
+# own, not libxml2), its verdicts must agree as well.
 # The files are the fixtures of tests/data/validation plus variants of the
 # valid ones with one fault each. Files with a DOCTYPE are left out: we refuse
 # them by policy, xmllint reads them.
@@ -48,6 +50,13 @@ variant v504_no_book book_504_valid.xml '/<КнигаПрод /,/<\/КнигаП
 variant v504_empty_book book_504_valid.xml '/<КнПродСтр /,/<\/КнПродСтр>/d'
 variant v504_leap_1900 book_504_valid.xml 's/29.02.2016/29.02.1900/'
 variant v504_leap_2017 book_504_valid.xml 's/29.02.2016/29.02.2017/'
+variant v504_kpp_cyrillic book_504_valid.xml 's/КПП="7703AB001"/КПП="7703АВ001"/'
+variant v504_date_31_04 book_504_valid.xml 's/31.03.2017/31.04.2017/'
+variant v504_innfl_11 book_504_valid.xml 's/ИННФЛ="500100732259"/ИННФЛ="50010073225"/'
+variant v504_empty_number book_504_valid.xml 's/НомСчФПрод="16"/НомСчФПрод=""/'
+variant v504_program_41 book_504_valid.xml 's/ВерсПрог="Бухгалтерия 3.0"/ВерсПрог="Бухгалтерия предприятия, редакция 3.0.150.2"/'
+variant v504_sum_exponent book_504_valid.xml 's/СтоимПродСФ18="10000"/СтоимПродСФ18="1E4"/'
+variant v504_sum_signed book_504_valid.xml 's/СтоимПродСФ18="10000"/СтоимПродСФ18="-10000.50"/'
 variant v504_namespace book_504_valid.xml 's/<Файл /<Файл xmlns="urn:fns" /'
 variant v508_opcode_99 book_508_valid.xml 's/<КодВидОпер>33</<КодВидОпер>99</'
 variant v508_opcode_1 book_508_valid.xml 's/<КодВидОпер>33</<КодВидОпер>1</'
@@ -80,6 +89,7 @@ for f in "$work"/*.xml; do
         ours_out="$("$cli" validate "$f" --type $type 2>&1)"
         ours=$?
         checks=$((checks + 1))
+        printf '%s\t%s\t%s\n' "$f" "$schema" "$([ $ours -eq 0 ] && echo valid || echo invalid)" >> "$work/ours.tsv"
         name="$(basename "$f") --type $type"
         case $lint in
             0) [ $ours -eq 0 ] || fail "$name: xmllint valid, quillbook exit $ours"$'\n'"$ours_out" ;;
@@ -97,6 +107,31 @@ for f in "$work"/*.xml; do
         fi
     done
 done
+
+# A second XSD implementation on the same pairs.
+if /usr/bin/python3 -c 'import xmlschema' 2>/dev/null; then
+    /usr/bin/python3 - "$work/ours.tsv" > "$work/xmlschema.out" <<'PY'
+import os, sys, xmlschema
+# Known faults of the other implementation, not of ours: xmlschema 1.10
+# accepts a space inside an xs:decimal ("3 000"), which XSD does not allow.
+KNOWN = {"v508_tax20_bad.xml"}
+schemas = {}
+for line in open(sys.argv[1], encoding="utf-8"):
+    f, s, ours = line.rstrip("\n").split("\t")
+    if s not in schemas:
+        schemas[s] = xmlschema.XMLSchema10(s)
+    try:
+        theirs = "valid" if schemas[s].is_valid(f) else "invalid"
+    except Exception:  # not well-formed
+        theirs = "invalid"
+    if theirs != ours and os.path.basename(f) not in KNOWN:
+        print(f"{f} against {s}: xmlschema {theirs}, quillbook {ours}")
+PY
+    if [ -s "$work/xmlschema.out" ]; then fail "xmlschema disagrees:"$'\n'"$(cat "$work/xmlschema.out")"; fi
+    echo "xmlschema (Python) compared on the same $checks pairs"
+else
+    echo "python3-xmlschema not installed: second implementation not compared"
+fi
 
 # Exit statuses of the check itself.
 "$cli" validate "$work/no-such-file.xml" >/dev/null 2>&1; rc=$?
