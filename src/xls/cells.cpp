@@ -7,10 +7,7 @@
 #include "xls/workbook.h"
 #include "xls/xls_error.h"
 
-#if __has_include("xls/display_text.h")
 #include "xls/display_text.h"
-#define QUILL_HAVE_DISPLAY_TEXT 1
-#endif
 
 namespace quill {
 
@@ -157,14 +154,10 @@ void TCell::SetValue(const TCellValueView& value) {
 std::string TCell::ValueAsString() const {
     const TCellValueView v = Value();
     if (v.kind == TCellValueKind::Empty || v.kind == TCellValueKind::Null) return {};
-#ifdef QUILL_HAVE_DISPLAY_TEXT
     const TCommonWorkbookCellData& common = Common();
     const TNumberFormat& format = common.FormatStringsTable->FormatAt(FormatStringIndex());
     const bool fileText = common.ProcessingState == psDataFromFile || format.ifmt >= 164;
     return FormatCellValue(v, format.ifmt, fileText ? std::string_view(format.FormatString) : std::string_view());
-#else
-    return {};
-#endif
 }
 
 bool TCell::Merged() const {
@@ -302,7 +295,7 @@ void TCells::MakeTemporary(uint32_t row, uint16_t col) {
 
 uint32_t TCells::StoreTemporary() {
     const uint32_t pos = static_cast<uint32_t>(FItems.size());
-    if (pos == TItemIndex::kNone - 1) throw EXLSError(EXLS_NOTENOUGHBUFFER);
+    if (pos >= TItemIndex::kMaxItems) throw EXLSError(EXLS_NOTENOUGHBUFFER);
     const uint64_t key = Key(FTmp.Row, FTmp.Col);
     const bool inOrder = FItems.empty() || key > Key(FItems.back().Row, FItems.back().Col);
     FItems.push_back(FTmp);
