@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "xls/list_error.h"
 #include "xls/xls_file.h"
 
 using namespace quill;
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         xls.OpenBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const std::runtime_error&) {
         // EXLSError, ECFileError and the plain errors of encrypted files.
+    } catch (const EListError&) {
+        // A shared string index beyond the table.
     }
     TSheets& sheets = xls.Workbook().Sheets();
     for (int i = 0; i < sheets.Count(); ++i) {
