@@ -26,6 +26,8 @@ Converter OpenConverter(const char* name) {
 // Table of the 128 upper windows-1251 bytes, built once from ICU.
 struct Cp1251Table {
     char32_t toUnicode[128] = {};
+    // Code points U+0400..U+04FF map straight through this table (0: none).
+    unsigned char fromCyrillic[256] = {};
     Cp1251Table() {
         Converter c = OpenConverter("windows-1251");
         for (int b = 0; b < 128; ++b) {
@@ -34,6 +36,8 @@ struct Cp1251Table {
             UErrorCode status = U_ZERO_ERROR;
             int32_t n = c ? ucnv_toUChars(c.get(), out, 4, &in, 1, &status) : 0;
             toUnicode[b] = (U_SUCCESS(status) && n == 1 && out[0] != 0xFFFD && out[0] != 0x1A) ? out[0] : 0;
+            if (toUnicode[b] >= 0x400 && toUnicode[b] <= 0x4FF)
+                fromCyrillic[toUnicode[b] - 0x400] = static_cast<unsigned char>(0x80 + b);
         }
     }
 };
@@ -53,6 +57,10 @@ std::string EncodeWindows1251(std::string_view utf8) {
         char32_t cp = NextCodePoint(utf8, pos);
         if (cp < 0x80) {
             out += static_cast<char>(cp);
+            continue;
+        }
+        if (cp >= 0x400 && cp <= 0x4FF && t.fromCyrillic[cp - 0x400]) {
+            out += static_cast<char>(t.fromCyrillic[cp - 0x400]);
             continue;
         }
         int found = -1;
