@@ -3,6 +3,7 @@
 // numbered data row into the column map, with the duplicate and gap checks.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,17 @@ namespace quill {
 // whose lower-cased path contains ".xlsx".
 bool UseAutomation(const ConversionOptions& options);
 
+// The cell source of a run: the automation rules or our own reader's.
+std::unique_ptr<CellSource> MakeCellSource(bool useAutomation);
+
 // Reads the workbook at `path` (trimmed here) through `source` into `fields`,
 // which must have been emptied by InitXMLFields. True when at least one data
 // row was read. The source is closed on every way out.
 bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, MessageLog& log,
                ProgressSink& progress, Prompts& prompts);
+
+// The run's reading: the source chosen by UseAutomation over the source path.
+bool ReadExcelFile(const ConversionOptions& options, TXMLFields& fields, MessageLog& log, ProgressSink& progress,
+                   Prompts& prompts);
 
 }  // namespace quill

@@ -41,6 +41,12 @@ std::string RemoveChar(std::string s, char c) {
     return s;
 }
 
+std::string WithoutSemicolons(std::string_view s) {
+    std::string out(s);
+    std::erase(out, ';');
+    return out;
+}
+
 }  // namespace
 
 std::string divider(bool useAutomation, const ConversionOptions& options) {
@@ -90,7 +96,9 @@ std::vector<NumberAndDate> SplitPayDocs(std::string_view value, std::string_view
         size_t bar = v.find('|', start);
         if (bar == std::string::npos) bar = v.size();
         const std::string_view piece = std::string_view(v).substr(start, bar - start);
-        if (!IsBlank(piece)) docs.push_back({TextBefore(piece, d, false), TextAfter(piece, d)});
+        // A piece of blanks and ";" alone is the join of two empty cells of a
+        // merged header, not a document.
+        if (!IsBlank(WithoutSemicolons(piece))) docs.push_back({TextBefore(piece, d, false), TextAfter(piece, d)});
         start = bar + 1;
     }
     return docs;

@@ -32,7 +32,9 @@ struct NumberAndDate {
 // vanishing.
 NumberAndDate SplitNumberDate(std::string_view value, std::string_view divider, bool keepUnsplit);
 
-// The payment documents of one cell, in order (empty for a blank cell).
+// The payment documents of one cell, in order (empty for a blank cell). A
+// piece of blanks and ";" alone, the join of two empty merged cells, is no
+// document.
 std::vector<NumberAndDate> SplitPayDocs(std::string_view value, std::string_view divider);
 
 struct PartyIds {

@@ -8,10 +8,12 @@ namespace quill {
 void WorkbookCells::Attach(TWorkbook& workbook) {
     if (workbook.Sheets().Count() == 0) throw EXLSError(EXLS_NOSHEETS);
     sheet_ = &workbook.Sheets().GetSheet(0);
+    maxRow_ = workbook.MaxRow();
+    maxColumn_ = workbook.MaxColumn();
 }
 
 bool WorkbookCells::Inside(int row, int column) const {
-    return sheet_ != nullptr && row >= 0 && row <= 65535 && column >= 0 && column <= 255;
+    return sheet_ != nullptr && row >= 0 && row <= maxRow_ && column >= 0 && column <= maxColumn_;
 }
 
 std::string WorkbookCells::DisplayText(int row, int column) {

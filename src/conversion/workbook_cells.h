@@ -1,7 +1,7 @@
 // Cell access shared by the two cell sources: sheet 0 of a loaded workbook,
-// addressed from 0, with addresses outside the .xls grid (rows above 65535,
-// columns above 255) answered as empty and not merged without asking the
-// model, so that no scan near the edge wraps around or raises.
+// addressed from 0, with addresses outside the workbook's grid (for .xls rows
+// above 65535 and columns above 255) answered as empty and not merged without
+// asking the model, so that no scan near the edge wraps around or raises.
 #pragma once
 
 #include <string>
@@ -26,6 +26,8 @@ public:
 private:
     bool Inside(int row, int column) const;
     TSheet* sheet_ = nullptr;
+    int64_t maxRow_ = 0;
+    int64_t maxColumn_ = 0;
 };
 
 }  // namespace quill

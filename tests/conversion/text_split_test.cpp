@@ -96,6 +96,10 @@ TEST(SplitPayDocs, ListsAndSeparators) {
     EXPECT_EQ(docs("1 01.01.2021;2 02.01.2021", " "), (V{{"1", "01.01.2021"}, {"2", "02.01.2021"}}));
     EXPECT_TRUE(docs("  ", "от").empty());
     EXPECT_EQ(docs("3 от 01.01.2021,,", "от"), (V{{"3", "01.01.2021"}}));
+    // Two empty merged cells joined on reading are no document; half a pair is.
+    EXPECT_TRUE(docs(";", ";").empty());
+    EXPECT_TRUE(docs(" ; ", ";").empty());
+    EXPECT_EQ(docs("5;", ";"), (V{{"5", ""}}));
 }
 
 TEST(SplitParty, OrganisationsAndIndividuals) {

@@ -1,0 +1,259 @@
+// quillbook-cli convert: converts a sales book from a workbook into the tax
+// service's XML file. Every option stands for an entry of the main window;
+// the checks, the reading and the conversion are the core's, so the command
+// line and the window give the same answer for the same inputs.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "cli/commands.h"
+#include "conversion/conversion_run.h"
+
+namespace quill::cli {
+namespace {
+
+const char* kConvertHelp =
+    R"(Использование: quillbook-cli convert ИСТОЧНИК [ПАРАМЕТРЫ]
+
+Формирует XML-файл книги продаж (раздел 9) или дополнительного листа книги
+продаж (раздел 9.1) декларации по НДС, формат 5.08, из книги Excel (.xls или
+.xlsx). Ищет на первом листе строку заголовка с номерами граф 1 ... 23, читает
+пронумерованные строки под ней, проверяет каждое значение и сохраняет файл,
+только если ошибок не найдено (или задан --force).
+
+Параметры (как поля главного окна):
+  --inn ИНН              ИНН организации (обязателен)
+  --kpp КПП              КПП (обязателен, если ИНН короче 12 символов)
+  --mri КОД              код МРИ (обязателен)
+  --ifns КОД             код ИФНС (обязателен)
+  --out КАТАЛОГ          каталог назначения (обязателен, должен существовать)
+  --type book|additional книга продаж (по умолчанию) или доп. лист книги продаж
+  --layout 1c|general    1c: ИНН/КПП в одном столбце через "/" (по умолчанию);
+                         general: ИНН и КПП в разных столбцах
+  --divider ТЕКСТ        разделитель номера и даты документа (по умолчанию "от")
+  --corr N               номер корректировки (по умолчанию 0)
+  --last-actual          ранее переданные сведения актуальны
+  --force                сформировать файл и при наличии ошибок
+  --use-book             учитывать итоги доп. листа из --totals
+  --totals "T1;...;T8"   итоги доп. листа через ";": стоимость без НДС по
+                         ставкам 20 %, 18 %, 10 %, 0 %; НДС 20 %, 18 %, 10 %;
+                         освобождено от налога
+  --help                 эта справка
+
+Строки журнала проверки выводятся в stdout, сообщения (окна "Внимание") - в
+stderr. Код завершения: 0 - файл сохранен; 1 - файл не сформирован (найдены
+ошибки, или в файле не найдена книга продаж); 2 - неверные параметры или не
+пройдена проверка полей; 3 - выполнение прервано ошибкой (текст в stderr).
+
+Usage: quillbook-cli convert SOURCE [OPTIONS]
+
+Builds the XML file of the VAT sales book (section 9) or of its additional
+sheet (section 9.1), format 5.08, from an Excel workbook (.xls or .xlsx). It
+finds the header row numbering the columns 1 ... 23 on the first sheet, reads
+the numbered rows below it, checks every value and saves the file only when no
+error was found (or with --force).
+
+Options (the entries of the main window):
+  --inn INN              taxpayer number of the company (required)
+  --kpp KPP              KPP (required unless the INN has 12 characters)
+  --mri CODE             inter-district inspectorate code (required)
+  --ifns CODE            tax office code (required)
+  --out DIR              target directory (required, must exist)
+  --type book|additional sales book (default) or its additional sheet
+  --layout 1c|general    1c: INN/KPP of a party in one column split at "/"
+                         (default); general: INN and KPP in separate columns
+  --divider TEXT         text between a document's number and date (default "от")
+  --corr N               correction number (default 0)
+  --last-actual          the data submitted before is still current
+  --force                write the file even when errors were found
+  --use-book             take the additional-sheet totals of --totals into account
+  --totals "T1;...;T8"   the additional-sheet totals separated by ";": sales
+                         without tax at 20 %, 18 %, 10 %, 0 %; tax at 20 %,
+                         18 %, 10 %; tax-free sales
+  --help                 this help
+
+Log lines go to stdout, message boxes ("Внимание") to stderr. Exit status:
+0 the file was saved; 1 it was not (errors found, or no sales book found in the
+workbook); 2 bad arguments or a failed input check; 3 the run failed (the
+error's message on stderr).
+)";
+
+std::string ForConsole(std::string text) {
+    for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.erase(p, 1);
+    return text;
+}
+
+// The log on stdout. On a terminal a replaced line is redrawn in place;
+// otherwise the last line is held back until it is final, so every line is
+// printed once.
+class ConsoleLog : public MessageLog {
+public:
+    ConsoleLog() : tty_(isatty(STDOUT_FILENO) != 0) {}
+    ~ConsoleLog() override { Finish(); }
+    void Clear() override { Finish(); }
+    void Append(const std::string& line) override {
+        Finish();
+        pending_ = line;
+        open_ = true;
+        if (tty_) std::cout << line << std::flush;
+    }
+    void ReplaceLast(const std::string& line) override {
+        if (!open_) return Append(line);
+        pending_ = line;
+        if (tty_) std::cout << "\r\033[K" << line << std::flush;
+    }
+    void AppendToLast(const std::string& text) override {
+        if (!open_) return Append(text);
+        pending_ += text;
+        if (tty_) std::cout << text << std::flush;
+    }
+    // Ends the last line (before a message on stderr, and at the end).
+    void Finish() {
+        if (!open_) return;
+        if (!tty_) std::cout << pending_;
+        std::cout << "\n" << std::flush;
+        open_ = false;
+        pending_.clear();
+    }
+
+private:
+    bool tty_;
+    bool open_ = false;
+    std::string pending_;
+};
+
+class ConsolePrompts : public Prompts {
+public:
+    explicit ConsolePrompts(ConsoleLog& log) : log_(log) {}
+    void ShowMessage(const std::string& caption, PromptIcon, const std::string& text) override {
+        log_.Finish();
+        std::cerr << caption << ": " << ForConsole(text) << "\n" << std::flush;
+    }
+
+private:
+    ConsoleLog& log_;
+};
+
+int UsageError(const std::string& message) {
+    std::cerr << "quillbook-cli convert: " << message << "\n"
+              << "quillbook-cli convert --help: справка / help\n";
+    return kExitUsage;
+}
+
+int RunConvert(const std::vector<std::string>& args) {
+    ConversionEntries entries;
+    std::optional<std::string> source;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (arg.rfind("--", 0) == 0) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg.resize(eq);
+            }
+        }
+        const auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue) return inlineValue;
+            if (i + 1 < args.size()) return args[++i];
+            return std::nullopt;
+        };
+        const auto flag = [&](bool& target) {
+            if (inlineValue) return false;
+            target = true;
+            return true;
+        };
+        std::string* text = nullptr;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kConvertHelp;
+            return kExitOk;
+        } else if (arg == "--inn") {
+            text = &entries.eINN;
+        } else if (arg == "--kpp") {
+            text = &entries.eKPP;
+        } else if (arg == "--mri") {
+            text = &entries.eMRI;
+        } else if (arg == "--ifns") {
+            text = &entries.eIFNS;
+        } else if (arg == "--out") {
+            text = &entries.edtXML2;
+        } else if (arg == "--divider") {
+            text = &entries.eNumDateSFDivider;
+        } else if (arg == "--corr") {
+            text = &entries.eCorrNo;
+        } else if (arg == "--type" || arg == "--layout" || arg == "--totals") {
+            const auto v = value();
+            if (!v) return UsageError("нет значения / missing value: " + arg);
+            if (arg == "--type") {
+                if (*v != "book" && *v != "additional") return UsageError("--type book|additional");
+                entries.cbDataType = *v == "book" ? 0 : 1;
+            } else if (arg == "--layout") {
+                if (*v != "1c" && *v != "general") return UsageError("--layout 1c|general");
+                entries.rb1C = *v == "1c";
+            } else {
+                size_t n = 0, start = 0;
+                for (;;) {
+                    const size_t semi = v->find(';', start);
+                    if (n == entries.eTotals.size()) return UsageError("--totals: не более 8 / at most 8 values");
+                    entries.eTotals[n++] = v->substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+                    if (semi == std::string::npos) break;
+                    start = semi + 1;
+                }
+            }
+            continue;
+        } else if (arg == "--last-actual") {
+            if (!flag(entries.cbLastActual)) return UsageError(arg + " без значения / takes no value");
+            continue;
+        } else if (arg == "--force") {
+            if (!flag(entries.IsShiftDown)) return UsageError(arg + " без значения / takes no value");
+            continue;
+        } else if (arg == "--use-book") {
+            if (!flag(entries.cbAdd)) return UsageError(arg + " без значения / takes no value");
+            continue;
+        } else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
+            return UsageError("неизвестный параметр / unknown option: " + arg);
+        } else {
+            if (source) return UsageError("лишний аргумент / unexpected argument: " + arg);
+            source = arg;
+            continue;
+        }
+        const auto v = value();
+        if (!v) return UsageError("нет значения / missing value: " + arg);
+        *text = *v;
+    }
+    if (!source) return UsageError("не указан файл-источник / no SOURCE given");
+    entries.eExcel = *source;
+
+    ConsoleLog log;
+    ConsolePrompts prompts(log);
+    NullProgress progress;
+    RunContext context{log, progress, prompts, {}, {}};
+    TXMLFields fields;
+    try {
+        const ConversionResult result = RunConversion(entries, fields, context);
+        log.Finish();
+        switch (result.outcome) {
+        case ConversionOutcome::InputRejected:
+            std::cerr << ForConsole(result.failure->message) << "\n";
+            return kExitUsage;
+        case ConversionOutcome::Saved: return kExitOk;
+        case ConversionOutcome::NotSaved:
+        case ConversionOutcome::ReadFailed: return kExitNotOk;
+        }
+    } catch (const std::exception& e) {
+        log.Finish();
+        std::cerr << e.what() << "\n";
+        return kExitFailure;
+    }
+    return kExitFailure;
+}
+
+const CommandRegistration kConvert({"convert",
+                                    "сформировать XML-файл книги продаж из книги Excel / convert a sales book "
+                                    "workbook to the tax XML file",
+                                    RunConvert});
+
+}  // namespace
+}  // namespace quill::cli

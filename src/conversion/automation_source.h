@@ -1,0 +1,39 @@
+// The cell source that keeps the rules of reading through a spreadsheet
+// application (rows and columns from 1, the small header search, digits-only
+// header match, log lines and progress) but reads the workbook with our own
+// readers: .xls through the workbook reader, .xlsx through the OOXML loader,
+// chosen by the file's content. Sheet 1 is the workbook's first sheet. Every text, header cells included, is the
+// general value-to-text conversion, which is what the application answers.
+#pragma once
+
+#include <memory>
+
+#include "conversion/cell_source.h"
+#include "conversion/workbook_cells.h"
+
+namespace quill {
+
+class TXLSFile;
+
+class AutomationSource : public CellSource {
+public:
+    AutomationSource();
+    ~AutomationSource() override;
+    CellSourceKind Kind() const override { return CellSourceKind::Automation; }
+    void Open(const std::string& path) override;
+    std::string CellText(int row, int column) override { return cells_.ValueText(row - 1, column - 1); }
+    std::string DataText(int row, int column) override { return cells_.ValueText(row - 1, column - 1); }
+    bool IsMerged(int row, int column) override { return cells_.Merged(row - 1, column - 1); }
+    void Close() override;
+
+private:
+    std::unique_ptr<TXLSFile> file_;
+    WorkbookCells cells_;
+};
+
+enum class WorkbookFormat { Compound, Zip, Unknown };
+// The kind of workbook file by its first bytes: a compound document (.xls)
+// or a zip package (.xlsx).
+WorkbookFormat SniffWorkbookFormat(const std::string& path);
+
+}  // namespace quill

@@ -1,0 +1,18 @@
+#include "conversion/automation_source.h"
+#include "conversion/sheet_reader.h"
+#include "conversion/workbook_source.h"
+
+namespace quill {
+
+std::unique_ptr<CellSource> MakeCellSource(bool useAutomation) {
+    if (useAutomation) return std::make_unique<AutomationSource>();
+    return std::make_unique<WorkbookSource>();
+}
+
+bool ReadExcelFile(const ConversionOptions& options, TXMLFields& fields, MessageLog& log, ProgressSink& progress,
+                   Prompts& prompts) {
+    const std::unique_ptr<CellSource> source = MakeCellSource(UseAutomation(options));
+    return ReadSheet(*source, options.SourcePath, fields, log, progress, prompts);
+}
+
+}  // namespace quill

@@ -1,0 +1,21 @@
+#include "conversion/workbook_source.h"
+
+#include "xls/xls_file.h"
+
+namespace quill {
+
+WorkbookSource::WorkbookSource() = default;
+WorkbookSource::~WorkbookSource() = default;
+
+void WorkbookSource::Open(const std::string& path) {
+    file_ = std::make_unique<TXLSFile>();
+    file_->OpenFile(path);
+    cells_.Attach(file_->Workbook());
+}
+
+void WorkbookSource::Close() {
+    cells_.Detach();
+    file_.reset();
+}
+
+}  // namespace quill
