@@ -115,19 +115,21 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         log.Append("Строка 0");
     }
     bool firstRow = true;
+    std::string previous;  // the row number of the row above
     for (;;) {
-        const std::string t = source.CellText(r + 1, c0);
+        std::string t = source.CellText(r + 1, c0);
         if (t.empty()) break;
         if (rules.automation && !AllDigits(t)) break;
         ++r;
         if (rules.automation) log.ReplaceLast("Строка " + std::to_string(r));
-        if (!firstRow && source.CellText(r, c0) == source.CellText(r - 1, c0)) {
+        if (!firstRow && t == previous) {
             log.Append(
                 "В исходном файле имеются строчки с одинаковым номером. Исправьте, пожалуйста, и запустите "
                 "формирование заново.");
             return false;
         }
         firstRow = false;
+        previous = std::move(t);
         for (auto& f : fields) {
             std::string value = Trim(source.DataText(r, f.Columns.front()));
             for (size_t i = 1; i < f.Columns.size(); ++i) {

@@ -68,15 +68,13 @@ std::string TextAfter(std::string_view text, std::string_view marker) {
 }
 
 NumberAndDate SplitNumberDate(std::string_view value, std::string_view divider, bool keepUnsplit) {
-    NumberAndDate r{TextBefore(value, divider, false), TextAfter(value, divider)};
     size_t begin = 0, end = 0;
-    if (keepUnsplit && !FindMarker(value, divider, begin, end)) {
-        std::string rest;
+    if (FindMarker(value, divider, begin, end)) return {Trim(value.substr(0, begin)), Trim(value.substr(end))};
+    if (keepUnsplit) {
         for (char c : value)
-            if (static_cast<unsigned char>(c) > 0x20 && c != ';') rest += c;
-        if (!rest.empty()) r = {Trim(value), {}};
+            if (static_cast<unsigned char>(c) > 0x20 && c != ';') return {Trim(value), {}};
     }
-    return r;
+    return {};
 }
 
 std::vector<NumberAndDate> SplitPayDocs(std::string_view value, std::string_view divider) {

@@ -257,6 +257,23 @@ TEST_F(EndToEndTest, RenamedXlsxGivenToTheGeneralLayoutFailsToOpen) {
     EXPECT_EQ(Files(), 0u);
 }
 
+TEST_F(EndToEndTest, AutomationRulesChooseTheReaderByContentNotName) {
+    // An .xlsx named .xls in the 1С layout is read as the package it is.
+    EXPECT_EQ(Run(kData + "xlsx-renamed.xls").outcome, ConversionOutcome::Saved) << testing::PrintToString(log.lines);
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 13", SavedLine(), kDone));
+    // An .xls named .xlsx: the general layout takes the automation rules (and
+    // ";") for the name, and the .xls reader for the content.
+    fs::remove(out / kName);
+    const fs::path xlsNamedXlsx = out.parent_path() / ("quill-e2e-" + std::to_string(::getpid()) + "-book.xlsx");
+    fs::copy_file(kData + "book-pairs-xlwt.xls", xlsNamedXlsx, fs::copy_options::overwrite_existing);
+    entries.rb1C = false;
+    const ConversionResult r = Run(xlsNamedXlsx.string());
+    fs::remove(xlsNamedXlsx);
+    EXPECT_EQ(r.outcome, ConversionOutcome::Saved) << testing::PrintToString(log.lines);
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 6", SavedLine(), kDone));
+    EXPECT_THAT(SavedUtf8(), HasSubstr("НомСчФПрод=\"201\" ДатаСчФПрод=\"01.02.2024\""));
+}
+
 TEST_F(EndToEndTest, XlwtBookWithDateCellsInTheGeneralLayout) {
     entries.rb1C = false;
     entries.eNumDateSFDivider = ";";
