@@ -23,8 +23,10 @@ std::string WorkbookCells::DisplayText(int row, int column) {
 
 std::string WorkbookCells::ValueText(int row, int column) {
     if (!Inside(row, column)) return {};
-    return GeneralValueText(
-        sheet_->Cells().GetCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column)).Value());
+    // A cell the sheet does not hold has no value: no temporary cell is needed.
+    TCell cell;
+    if (!sheet_->Cells().FindCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column), cell)) return {};
+    return GeneralValueText(cell.Value());
 }
 
 bool WorkbookCells::Merged(int row, int column) {
