@@ -24,56 +24,90 @@ void TSheet::SetName(std::string_view name) {
 }
 
 void TSheet::RebuildMergeIndex() const {
-    FMergedRects.clear();
+    std::vector<TRangeRect> rects;
     for (const auto& range : FRanges.FRanges) {
         if (!range->Merged()) continue;
         for (const TRangeRect& r : range->Rects())
-            if (r.RowTo >= r.RowFrom && r.ColumnTo >= r.ColumnFrom) FMergedRects.push_back(r);
+            if (r.RowTo >= r.RowFrom && r.ColumnTo >= r.ColumnFrom) rects.push_back(r);
     }
-    std::sort(FMergedRects.begin(), FMergedRects.end(),
-              [](const TRangeRect& a, const TRangeRect& b) { return a.RowFrom < b.RowFrom; });
-    // Segment tree over the sorted rectangles: node n holds the highest RowTo
-    // of its span, so a lookup skips every span that ends above the row.
-    const size_t n = FMergedRects.size();
-    FMergedMaxRowTo.assign(n == 0 ? 0 : 4 * n, 0);
-    if (n != 0) {
-        struct Builder {
-            const std::vector<TRangeRect>& rects;
-            std::vector<uint32_t>& tree;
-            uint32_t Build(size_t node, size_t lo, size_t hi) {
-                if (hi - lo == 1) return tree[node] = rects[lo].RowTo;
-                const size_t mid = (lo + hi) / 2;
-                return tree[node] = std::max(Build(2 * node + 1, lo, mid), Build(2 * node + 2, mid, hi));
-            }
-        } builder{FMergedRects, FMergedMaxRowTo};
-        builder.Build(0, 0, n);
-    }
+    FMergeRowEdges.clear();
+    FMergeNodeStart.clear();
+    FMergeNodeCount.clear();
+    FMergeSpans.clear();
+    FMergeLeaves = 0;
     FMergeIndexVersion = FMergeVersion;
+    if (rects.empty()) return;
+
+    for (const TRangeRect& r : rects) {
+        FMergeRowEdges.push_back(r.RowFrom);
+        FMergeRowEdges.push_back(uint64_t(r.RowTo) + 1);
+    }
+    std::sort(FMergeRowEdges.begin(), FMergeRowEdges.end());
+    FMergeRowEdges.erase(std::unique(FMergeRowEdges.begin(), FMergeRowEdges.end()), FMergeRowEdges.end());
+    const size_t stripes = FMergeRowEdges.size() - 1;
+    FMergeLeaves = 1;
+    while (FMergeLeaves < stripes) FMergeLeaves *= 2;
+    auto edge = [&](uint64_t row) {
+        return size_t(std::lower_bound(FMergeRowEdges.begin(), FMergeRowEdges.end(), row) - FMergeRowEdges.begin());
+    };
+    // The nodes covering stripes [lo, hi) of a rectangle, bottom-up.
+    auto forEachNode = [&](const TRangeRect& r, auto f) {
+        size_t lo = edge(r.RowFrom) + FMergeLeaves, hi = edge(uint64_t(r.RowTo) + 1) + FMergeLeaves;
+        while (lo < hi) {
+            if (lo & 1) f(lo++);
+            if (hi & 1) f(--hi);
+            lo >>= 1;
+            hi >>= 1;
+        }
+    };
+    const size_t nodes = 2 * FMergeLeaves;
+    FMergeNodeCount.assign(nodes, 0);
+    for (const TRangeRect& r : rects) forEachNode(r, [&](size_t n) { ++FMergeNodeCount[n]; });
+    FMergeNodeStart.assign(nodes, 0);
+    uint64_t total = 0;
+    for (size_t n = 0; n < nodes; ++n) {
+        FMergeNodeStart[n] = static_cast<uint32_t>(total);
+        total += FMergeNodeCount[n];
+    }
+    FMergeSpans.assign(total, 0);
+    std::vector<uint32_t> fill(FMergeNodeStart);
+    for (const TRangeRect& r : rects) {
+        const uint32_t span = uint32_t(r.ColumnFrom) << 16 | r.ColumnTo;
+        forEachNode(r, [&](size_t n) { FMergeSpans[fill[n]++] = span; });
+    }
+    // Each node's spans sorted and joined where they overlap or touch.
+    for (size_t n = 0; n < nodes; ++n) {
+        if (FMergeNodeCount[n] == 0) continue;
+        uint32_t* first = FMergeSpans.data() + FMergeNodeStart[n];
+        uint32_t* last = first + FMergeNodeCount[n];
+        std::sort(first, last);
+        uint32_t* out = first;
+        for (uint32_t* it = first + 1; it != last; ++it) {
+            const uint32_t curTo = *out & 0xFFFF;
+            if ((*it >> 16) <= curTo + 1) {
+                if ((*it & 0xFFFF) > curTo) *out = (*out & 0xFFFF0000u) | (*it & 0xFFFF);
+            } else {
+                *++out = *it;
+            }
+        }
+        FMergeNodeCount[n] = static_cast<uint32_t>(out - first + 1);
+    }
 }
 
 bool TSheet::IsMergedCell(uint32_t row, uint32_t col) const {
     if (FMergeIndexVersion != FMergeVersion) RebuildMergeIndex();
-    const size_t n = FMergedRects.size();
-    if (n == 0) return false;
-    // Only rectangles starting at or above the row can hold it.
-    const size_t limit = static_cast<size_t>(
-        std::upper_bound(FMergedRects.begin(), FMergedRects.end(), row,
-                         [](uint32_t r, const TRangeRect& rect) { return r < rect.RowFrom; }) -
-        FMergedRects.begin());
-    if (limit == 0) return false;
-    struct Query {
-        const std::vector<TRangeRect>& rects;
-        const std::vector<uint32_t>& tree;
-        size_t limit;
-        uint32_t row, col;
-        bool Run(size_t node, size_t lo, size_t hi) const {
-            if (lo >= limit || tree[node] < row) return false;
-            if (hi - lo == 1) return rects[lo].Contains(row, col);
-            const size_t mid = (lo + hi) / 2;
-            return Run(2 * node + 1, lo, mid) || Run(2 * node + 2, mid, hi);
-        }
-    } query{FMergedRects, FMergedMaxRowTo, limit, row, col};
-    return query.Run(0, 0, n);
+    if (FMergeLeaves == 0 || row < FMergeRowEdges.front() || row >= FMergeRowEdges.back()) return false;
+    const size_t stripe =
+        size_t(std::upper_bound(FMergeRowEdges.begin(), FMergeRowEdges.end(), uint64_t(row)) - FMergeRowEdges.begin()) - 1;
+    for (size_t n = stripe + FMergeLeaves; n >= 1; n >>= 1) {
+        const uint32_t count = FMergeNodeCount[n];
+        if (count == 0) continue;
+        const uint32_t* first = FMergeSpans.data() + FMergeNodeStart[n];
+        // The last span starting at or before the column.
+        const uint32_t* it = std::upper_bound(first, first + count, (col << 16) | 0xFFFFu);
+        if (it != first && (it[-1] & 0xFFFF) >= col) return true;
+    }
+    return false;
 }
 
 bool TSheet::FindMergedRectContainingCellCoord(uint32_t row, uint32_t col, TRangeRect& rect) const {

@@ -154,12 +154,18 @@ private:
     bool FSelected = false;
     TSheetWindowOptions FWindowOptions;
 
-    // Merged rectangles sorted by first row, with the running maximum of
-    // their last rows over a segment tree, rebuilt when the ranges change.
+    // Merged-area lookup, rebuilt when the ranges change: a segment tree over
+    // the row stripes between area edges; each node holds the union of the
+    // column spans of the areas covering its whole stripe range, as sorted
+    // disjoint (first << 16 | last) spans. A lookup walks one leaf-to-root
+    // path with a binary search per node, however the areas overlap.
     uint64_t FMergeVersion = 1;
     mutable uint64_t FMergeIndexVersion = 0;
-    mutable std::vector<TRangeRect> FMergedRects;
-    mutable std::vector<uint32_t> FMergedMaxRowTo;
+    mutable std::vector<uint64_t> FMergeRowEdges;   // sorted distinct first rows and last rows + 1
+    mutable size_t FMergeLeaves = 0;                // power of two >= stripe count
+    mutable std::vector<uint32_t> FMergeNodeStart;  // per node: first span in FMergeSpans
+    mutable std::vector<uint32_t> FMergeNodeCount;  // per node: number of spans
+    mutable std::vector<uint32_t> FMergeSpans;
 };
 
 class TSheets {

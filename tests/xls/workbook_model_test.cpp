@@ -174,6 +174,27 @@ TEST_F(ModelTest, ManyMergedAreasSideBySide) {
     EXPECT_TRUE(cells.GetCell(65535, 255).Merged());
 }
 
+TEST_F(ModelTest, MergedLookupAgreesWithAWalkOverTheAreas) {
+    // Overlapping, nested and touching areas at random, some unmerged again.
+    uint64_t seed = 12345;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>((seed >> 33) % bound);
+    };
+    for (int i = 0; i < 300; ++i) {
+        TRange& area = sheet.Ranges().Add();
+        const uint32_t r = next(200), c = next(40);
+        area.AddRect(r, r + next(30), c, c + next(8));
+        if (next(3) == 0) area.AddRect(r + 50, r + 60, c, c);
+        area.MergeCells();
+        if (next(10) == 0) area.UnMergeCells();
+    }
+    TRangeRect rect;
+    for (uint32_t r = 0; r < 300; ++r)
+        for (uint32_t c = 0; c < 60; ++c)
+            ASSERT_EQ(sheet.IsMergedCell(r, c), sheet.FindMergedRectContainingCellCoord(r, c, rect)) << r << "," << c;
+}
+
 TEST_F(ModelTest, NewCellsTakeTheFormatOfTheirRowAndColumn) {
     TRow row = sheet.Rows().GetRow(4);
     row.SetFontBold(true);
