@@ -1,11 +1,13 @@
 // Fuzz target: a whole workbook read from bytes through the workbook file
 // facade, then every stored cell of every sheet asked for its value, display
-// text and merge state. Only the documented errors may end a read.
+// text and merge state. Only the documented errors may end a read or a
+// rendering.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
+#include "xls/display_text.h"
 #include "xls/list_error.h"
 #include "xls/xls_file.h"
 
@@ -26,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int k = 0; k < cells.Count(); ++k) {
             TCell cell = cells.GetItem(k);
             cell.Value();
-            cell.ValueAsString();
             cell.Merged();
+            try {
+                cell.ValueAsString();
+            } catch (const EConvertError&) {
+                // A fraction format whose denominator is no integer: documented.
+            }
         }
     }
     return 0;
