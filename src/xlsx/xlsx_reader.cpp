@@ -4,6 +4,7 @@
 #include "xlsx/xlsx_reader.h"
 
 #include <memory>
+#include <unordered_map>
 
 #include "xls/workbook.h"
 #include "xls/xls_error.h"
@@ -25,6 +26,10 @@ struct TWorkbookPart {
     int ActiveTab = 0;
     std::vector<TSheetEntry> Sheets;
 };
+
+// Excel itself keeps far fewer; the cap keeps sheet-name checks and per-sheet
+// memory bounded on hostile input.
+constexpr size_t kMaxSheets = 4096;
 
 bool IsTrue(std::string_view v) { return v == "1" || v == "true"; }
 
@@ -67,6 +72,7 @@ TWorkbookPart ReadWorkbookPart(const TZipPackage& package, const std::string& pa
                 else if (attr == kState) entry.Visible = value != "hidden" && value != "veryHidden";
                 else if (attr == kId) entry.RelId = value;
             });
+            if (result.Sheets.size() == kMaxSheets) reader.Fail("lists more than " + std::to_string(kMaxSheets) + " sheets");
             result.Sheets.push_back(std::move(entry));
         }
     }
@@ -93,12 +99,13 @@ void Load(const TZipPackage& package, TWorkbook& workbook, const TXLSXReadOption
 
     // Worksheets only, in workbook order: chart and macro sheets hold no
     // cells for the conversion.
+    std::unordered_map<std::string_view, const TXlsxRelationship*> byId;
+    for (const auto& r : rels) byId.emplace(r.Id, &r);
     std::vector<std::string> parts;
     int index = 0;
     for (const auto& entry : book.Sheets) {
-        const TXlsxRelationship* rel = nullptr;
-        for (const auto& r : rels)
-            if (r.Id == entry.RelId) rel = &r;
+        const auto found = byId.find(entry.RelId);
+        const TXlsxRelationship* rel = found == byId.end() ? nullptr : found->second;
         const bool active = index++ == book.ActiveTab;
         if (!rel) package.Fail("the sheet \"" + entry.Name + "\" has no part");
         if (rel->Type != "worksheet" || rel->External) continue;

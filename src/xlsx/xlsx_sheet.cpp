@@ -100,6 +100,10 @@ bool ParseIsoDate(std::string_view s, double& value) {
     return true;
 }
 
+// A merged area per cell of a 16-million-cell sheet; each costs a range in
+// the model.
+constexpr size_t kMaxMergedAreas = size_t(1) << 24;
+
 enum class TCellType { Number, Shared, FormulaText, Inline, Boolean, Error, IsoDate };
 
 }  // namespace
@@ -147,6 +151,7 @@ void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TS
     uint64_t nextCol = 0;
     std::string text;
     std::string badRef;
+    size_t mergedAreas = 0;
 
     while (reader.Read()) {
         if (reader.IsEnd()) {
@@ -302,6 +307,7 @@ void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TS
             uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
             if (!ParseCellRef(first, r1, c1) || !ParseCellRef(last, r2, c2))
                 reader.Fail("has a merged area beyond the sheet's limits or malformed: \"" + ref + "\"");
+            if (++mergedAreas > kMaxMergedAreas) reader.Fail("has too many merged areas");
             TRange& range = sheet.Ranges().Add();
             range.AddRect(std::min(r1, r2), std::max(r1, r2), std::min(c1, c2), std::max(c1, c2));
             range.MergeCells();

@@ -15,6 +15,8 @@ namespace {
 
 // Excel allows a few hundred number formats in a workbook.
 constexpr size_t kMaxNumberFormats = 4096;
+// Excel allows 64,000 cell formats.
+constexpr size_t kMaxCellFormats = size_t(1) << 20;
 
 bool ParseId(std::string_view text, uint32_t& value) {
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -81,6 +83,7 @@ void ReadStyles(const TZipPackage& package, const std::string& part, TWorkbook& 
                 if (attr == kNumFmtId && (!ParseId(value, id) || id > 0xFFFF))
                     reader.Fail("has a cell format with an invalid number format id");
             });
+            if (formats.XF.size() == kMaxCellFormats) reader.Fail("has too many cell formats");
             const int index = indexOf(id);
             TXFData rec = xfs.DefaultRecord();
             rec.FormatIndex = static_cast<uint16_t>(index);

@@ -33,7 +33,7 @@ REFUSED = {  # hostile or broken packages: the loader tests expect errors for th
     "bomb_declared_size.xlsx", "size_understated.xlsx", "entry_dotdot.xlsx", "rel_target_dotdot.xlsx",
     "dtd_entities.xlsx", "dtd_external.xlsx", "dtd_after_comment.xlsx", "deep_nesting.xlsx",
     "column_beyond_limit.xlsx", "row_beyond_limit.xlsx", "merge_beyond_limit.xlsx",
-    "shared_string_out_of_range.xlsx", "malformed_xml.xlsx", "bad_number.xlsx", "corpus_corrupt_xlsx-corrupted.xlsx",
+    "shared_string_out_of_range.xlsx", "too_many_sheets.xlsx", "malformed_xml.xlsx", "bad_number.xlsx", "corpus_corrupt_xlsx-corrupted.xlsx",
 }
 EPOCH = datetime.datetime(1899, 12, 30)
 

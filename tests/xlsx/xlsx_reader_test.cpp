@@ -221,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"dtd_external.xlsx", "document type"},
                       HostileCase{"dtd_after_comment.xlsx", "entity"},
                       HostileCase{"deep_nesting.xlsx", "levels deep"},
+                      HostileCase{"too_many_sheets.xlsx", "more than 4096 sheets"},
                       HostileCase{"column_beyond_limit.xlsx", "XFE1"},
                       HostileCase{"row_beyond_limit.xlsx", "beyond the sheet's limits"},
                       HostileCase{"merge_beyond_limit.xlsx", "A1:XFE2"},

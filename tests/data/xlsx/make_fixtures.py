@@ -191,6 +191,8 @@ def write_hostile():
             + sheet('<row r="1"><c r="A1" t="inlineStr"><is><t>&l9;</t></is></c></row>')[
                 sheet("").index("<worksheet"):])
     package("deep_nesting.xlsx", sheet('<row r="1"><c r="A1"><v>1</v>' + "<x>" * 5000 + "</x>" * 5000 + "</c></row>"))
+    many = "".join('<sheet name="S%d" sheetId="%d" r:id="rId1"/>' % (i, i + 1) for i in range(5000))
+    package("too_many_sheets.xlsx", sheet(ok_cell), workbook=WORKBOOK.replace('<sheet name="S" sheetId="1" r:id="rId1"/>', many))
     package("column_beyond_limit.xlsx", sheet('<row r="1"><c r="XFE1"><v>1</v></c></row>'))
     package("row_beyond_limit.xlsx", sheet('<row r="1048577"><c r="A1048577"><v>1</v></c></row>'))
     package("shared_string_out_of_range.xlsx", sheet('<row r="1"><c r="A1" t="s"><v>1</v></c></row>'))
