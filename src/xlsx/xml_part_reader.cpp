@@ -5,17 +5,28 @@
 
 namespace quill {
 
+namespace {
+void SilentGenericError(void*, const char*, ...) {}
+}  // namespace
+
 TXmlPartReader::TXmlPartReader(TZipPartStream& stream) : FStream(stream) {
+    FSavedGenericError = xmlGenericError;
+    FSavedGenericContext = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, &SilentGenericError);
     // No network, no DTD loading, no entity substitution; the reader keeps
     // only the node it stands on.
     const int options = XML_PARSE_NONET | XML_PARSE_NOXINCNODE;
     FReader = xmlReaderForIO(&TXmlPartReader::IoRead, nullptr, this, stream.PartName().c_str(), nullptr, options);
-    if (!FReader) Fail("its XML reader cannot be set up");
+    if (!FReader) {
+        xmlSetGenericErrorFunc(FSavedGenericContext, FSavedGenericError);
+        Fail("its XML reader cannot be set up");
+    }
     xmlTextReaderSetStructuredErrorHandler(FReader, &TXmlPartReader::OnError, this);
 }
 
 TXmlPartReader::~TXmlPartReader() {
     if (FReader) xmlFreeTextReader(FReader);
+    xmlSetGenericErrorFunc(FSavedGenericContext, FSavedGenericError);
 }
 
 void TXmlPartReader::Fail(const std::string& reason) const {

@@ -81,6 +81,11 @@ private:
 
     TZipPartStream& FStream;
     xmlTextReaderPtr FReader = nullptr;
+    // libxml2 prints some failures (encoding errors) through its generic
+    // handler; they are silenced while the part is read, the reader's own
+    // error (OnError) tells what went wrong.
+    xmlGenericErrorFunc FSavedGenericError = nullptr;
+    void* FSavedGenericContext = nullptr;
     int FType = 0;
     int FDepth = 0;
     std::string FError;       // libxml2's first error message
