@@ -126,5 +126,36 @@ TEST(XlsFile, TheDateSystemOfTheBookDecidesItsDates) {
     EXPECT_EQ(a.number, b.number);
 }
 
+TEST(XlsFile, SheetSettingsWrittenByXlwt) {
+    TXLSFile file;
+    file.OpenFile(DataPath("xlwt_settings.xls"));
+    TSheet& sheet = file.Workbook().Sheets().GetSheet(0);
+    TPageSetup& page = sheet.PageSetup();
+    EXPECT_EQ(page.HeaderTextLeft, "Left");
+    EXPECT_EQ(page.HeaderText, "Centre");
+    EXPECT_EQ(page.HeaderTextRight, "Right");
+    EXPECT_EQ(page.FooterText, "Page &P");
+    EXPECT_EQ(sheet.WindowOptions().FreezePoint.Row, 2u);
+    EXPECT_EQ(sheet.WindowOptions().FreezePoint.Column, 1);
+
+    EXPECT_NEAR(sheet.Columns().GetColumn(1).Width(), 135.0 / 7, 1e-9);  // 140 px by the pixel rule
+    EXPECT_TRUE(sheet.Columns().GetColumn(3).Hidden());
+    EXPECT_EQ(sheet.Rows().GetRow(3).Height(), 30);
+    EXPECT_TRUE(sheet.Rows().GetRow(5).Hidden());
+    EXPECT_EQ(sheet.Rows().GetRow(7).OutlineLevel(), 2);
+    EXPECT_EQ(sheet.Rows().GetRow(6).OutlineLevel(), 0);
+
+    TCells& cells = sheet.Cells();
+    EXPECT_EQ(cells.GetCell(1, 1).Value().text, "Заголовок");
+    for (auto [r, c] : {std::pair{1u, 1u}, {2u, 3u}, {0u, 5u}, {3u, 5u}}) EXPECT_TRUE(cells.GetCell(r, c).Merged());
+    for (auto [r, c] : {std::pair{1u, 0u}, {3u, 1u}, {1u, 4u}, {4u, 5u}}) EXPECT_FALSE(cells.GetCell(r, c).Merged());
+
+    // Saved in the 1904 date system: 2024-01-15 reads as that day.
+    const TCellValueView date = cells.GetCell(9, 0).Value();
+    EXPECT_EQ(date.kind, TCellValueKind::DateTime);
+    EXPECT_EQ(date.number, 45306);
+    EXPECT_EQ(cells.GetCell(9, 0).ValueAsString(), "15.01.2024");
+}
+
 }  // namespace
 }  // namespace quill
