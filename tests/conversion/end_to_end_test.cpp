@@ -246,7 +246,6 @@ TEST_F(EndToEndTest, NoCompleteHeader) {
 TEST_F(EndToEndTest, RenamedXlsxGivenToTheGeneralLayoutFailsToOpen) {
     const std::string path = kData + "xlsx-renamed.xls";
     entries.rb1C = false;
-    entries.eExcel = path + " ";  // the existence test takes it as typed; opening trims
     const ConversionResult r = Run(path);
     EXPECT_EQ(r.outcome, ConversionOutcome::ReadFailed);
     ASSERT_EQ(prompts.shown.size(), 1u);
