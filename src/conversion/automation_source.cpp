@@ -1,3 +1,4 @@
+// The automation rules over our readers: the reader is chosen by the first bytes.
 #include "conversion/automation_source.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The choice of the cell source of a run and the run's reading of the workbook.
 #include "conversion/automation_source.h"
 #include "conversion/sheet_reader.h"
 #include "conversion/workbook_source.h"

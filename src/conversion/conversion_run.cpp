@@ -1,3 +1,4 @@
+// The steps of the conversion command, shared by the window and the CLI.
 #include "conversion/conversion_run.h"
 
 #include "conversion/sheet_reader.h"

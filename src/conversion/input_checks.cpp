@@ -1,3 +1,4 @@
+// The input checks of the conversion command and the options from the entries.
 #include "conversion/input_checks.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The tax file name: date stamp, random GUID, the pieces in order.
 #include "conversion/output_name.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Row conversion: the document calls per row, the error limit, totals, saving.
 #include "conversion/row_conversion.h"
 
 #include <cerrno>

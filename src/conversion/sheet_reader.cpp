@@ -1,3 +1,4 @@
+// Header search, data rows and the numbering checks over a cell source.
 #include "conversion/sheet_reader.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Number/date, payment-document and ИНН/КПП splitting of combined cells.
 #include "conversion/text_split.h"
 
 #include <algorithm>

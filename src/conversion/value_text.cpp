@@ -1,3 +1,4 @@
+// The general value-to-text conversion of cell values.
 #include "conversion/value_text.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Sheet 0 of a loaded workbook, read by address within the grid.
 #include "conversion/workbook_cells.h"
 
 #include "conversion/value_text.h"

@@ -1,3 +1,4 @@
+// The cell source over the .xls reader.
 #include "conversion/workbook_source.h"
 
 #include "xls/xls_file.h"
