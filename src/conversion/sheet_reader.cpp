@@ -11,7 +11,7 @@ namespace {
 
 // Search ranges and reading rules of one kind of source, in its own numbering.
 struct SourceRules {
-    int firstRow, lastRow;      // rows searched for the cell "1"
+    int firstRow, lastRow;        // rows searched for the cell "1"
     int firstColumn, lastColumn;  // columns searched for the cell "1"
     bool automation;
 };
@@ -41,8 +41,6 @@ public:
 private:
     CellSource& source_;
 };
-
-bool AllDigits(const std::string& s) { return IsAllDigits(s); }
 
 // Header search; returns the header row, or -1 when no complete header exists.
 int FindHeader(CellSource& source, const SourceRules& rules, TXMLFields& fields, MessageLog& log,
@@ -120,7 +118,7 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
     for (;;) {
         std::string t = source.CellText(r + 1, c0);
         if (t.empty()) break;
-        if (rules.automation && !AllDigits(t)) break;
+        if (rules.automation && !IsAllDigits(t)) break;
         ++r;
         if (rules.automation) log.ReplaceLast("Строка " + std::to_string(r));
         if (!firstRow && t == previous) {
@@ -149,7 +147,7 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
     // digits counts, so totals and signatures below the table do not.
     for (int q = r + 1; q <= r + kGapRows; ++q) {
         const std::string t = source.CellText(q, c0);
-        if (rules.automation ? !AllDigits(Trim(t)) : t.empty()) continue;
+        if (rules.automation ? !IsAllDigits(Trim(t)) : t.empty()) continue;
         const int sheetRow = rules.automation ? r : r + 1;
         log.Append("В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки " +
                    std::to_string(sheetRow) + ". Исправьте, пожалуйста и запустите формирование заново.");
