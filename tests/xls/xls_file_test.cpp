@@ -126,6 +126,18 @@ TEST(XlsFile, TheDateSystemOfTheBookDecidesItsDates) {
     EXPECT_EQ(a.number, b.number);
 }
 
+TEST(XlsFile, FileVersionAndProtectionMethod) {
+    EXPECT_EQ(TXLSReader::GetFileVersion(DataPath("lo_book.xls")), 8);
+    EXPECT_EQ(TXLSReader::GetFileVersion(DataPath("biff5_excel95_testEXCEL_95.xls")), 0);
+    EXPECT_EQ(TXLSReader::GetFileVersion(DataPath("xlsx_renamed.xls")), 0);
+    EXPECT_EQ(TXLSReader::GetFileProtectionMethod(DataPath("lo_book.xls")), 0);
+    EXPECT_EQ(TXLSReader::GetFileProtectionMethod(DataPath("enc_rc4_default-VelvetSweatshop_50833.xls")), 0);
+    EXPECT_EQ(TXLSReader::GetFileProtectionMethod(DataPath("enc_rc4_pw-password_cyrillic_sheets_password.xls")), 10);
+    EXPECT_EQ(TXLSReader::GetFileProtectionMethod(DataPath("enc_xor_pw-abc_xor-encryption-abc.xls")), -1);
+    EXPECT_EQ(TXLSReader::GetFileProtectionMethod(DataPath("enc_cryptoapi128_pw-freedom_35897-type4.xls")), -1);
+    EXPECT_THROW(TXLSReader::GetFileProtectionMethod(DataPath("biff5_excel95_testEXCEL_95.xls")), EXLSError);
+}
+
 TEST(XlsFile, SheetSettingsWrittenByXlwt) {
     TXLSFile file;
     file.OpenFile(DataPath("xlwt_settings.xls"));
