@@ -115,6 +115,11 @@ void TXLSLinkTable::AddSupBook(std::string_view data) {
     FSupBooks.emplace_back(data);
 }
 
+void TXLSLinkTable::AddLocalSheetName(std::string_view name) {
+    if (FLocalSheets.size() >= 0xFFFF) Invalid();
+    FLocalSheets.emplace_back(name);
+}
+
 void TXLSLinkTable::ClearLocalDocumentData() { FLocalSheets.clear(); }
 
 void TXLSLinkTable::Clear() {

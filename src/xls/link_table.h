@@ -26,7 +26,9 @@ public:
     void AddName(std::string_view data);
     void AddExternName(std::string_view data);
     void AddSupBook(std::string_view data);
-    void AddLocalSheetName(std::string_view name) { FLocalSheets.emplace_back(name); }
+    // Sheets are numbered with 16 bits in the link table: a 65536th sheet
+    // raises EXLS_INVALIDLINKTABLE.
+    void AddLocalSheetName(std::string_view name);
 
     const std::vector<TDefinedName>& Names() const { return FNames; }
     // Drops what only reading needs.

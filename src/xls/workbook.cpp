@@ -19,8 +19,11 @@ TSheet::TSheet(TWorkbook* wbk)
       FRanges(this) {}
 
 void TSheet::SetName(std::string_view name) {
-    FWbk->Sheets().CheckName(name);
+    TSheets& sheets = FWbk->Sheets();
+    sheets.CheckName(name);
+    sheets.FNames.erase(FName);
     FName = std::string(name);
+    sheets.FNames.insert(FName);
 }
 
 void TSheet::RebuildMergeIndex() const {
@@ -204,7 +207,7 @@ TSheet* TSheets::GetSheetByName(std::string_view name) const {
 void TSheets::CheckName(std::string_view name) const {
     const size_t length = Utf8ToUtf16(name).size();
     if (length == 0 || length >= 256) throw EXLSError(EXLS_BADSHEETNAMELENGTH);
-    if (IsBlank(name) || GetSheetByName(name)) throw EXLSError(EXLS_BADSHEETNAME);
+    if (IsBlank(name) || FNames.count(std::string(name)) != 0) throw EXLSError(EXLS_BADSHEETNAME);
 }
 
 void TSheets::Renumber() {
@@ -215,8 +218,9 @@ TSheet& TSheets::Add(std::string_view name) {
     CheckName(name);
     auto sheet = std::make_unique<TSheet>(FWbk);
     sheet->FName = std::string(name);
+    FNames.insert(sheet->FName);
+    sheet->FIndex = Count();  // appended: the others keep their numbers
     FSheets.push_back(std::move(sheet));
-    Renumber();
     return *FSheets.back();
 }
 
@@ -231,6 +235,7 @@ TSheet& TSheets::Copy(int sourceInd, int destInd, std::string_view name) {
     CheckName(name);
     auto sheet = std::make_unique<TSheet>(FWbk);
     sheet->FName = std::string(name);
+    FNames.insert(sheet->FName);
     sheet->CopyFrom(*FSheets[sourceInd]);
     destInd = std::clamp(destInd, 0, Count());
     TSheet& result = *sheet;
@@ -241,6 +246,7 @@ TSheet& TSheets::Copy(int sourceInd, int destInd, std::string_view name) {
 
 void TSheets::Delete(int ind) {
     CheckIndex(ind);
+    FNames.erase(FSheets[ind]->Name());
     FSheets.erase(FSheets.begin() + ind);
     Renumber();
 }
@@ -263,7 +269,10 @@ void TSheets::Move(int sourceInd, int destInd) {
     Renumber();
 }
 
-void TSheets::Clear() { FSheets.clear(); }
+void TSheets::Clear() {
+    FSheets.clear();
+    FNames.clear();
+}
 
 // ---- TWorkbook ------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "xls/cells.h"
@@ -188,10 +189,13 @@ public:
     void CheckName(std::string_view name) const;
 
 private:
+    friend class TSheet;
     void Renumber();
     void CheckIndex(int ind) const;
     TWorkbook* FWbk;
     std::vector<std::unique_ptr<TSheet>> FSheets;
+    // The names of the sheets, so a name check costs no walk over them all.
+    std::unordered_set<std::string> FNames;
 };
 
 class TWorkbook {

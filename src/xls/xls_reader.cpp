@@ -3,6 +3,7 @@
 // formats, encryption, merged areas) and the closing steps.
 #include "xls/xls_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -242,8 +243,9 @@ void TXLSReader::ReadBoundSheet() {
     d.ReadByte(visibility);
     d.ReadByte(type);
     const std::string name = ReadShortXLUnicodeString(d).DecodedUtf8();
-    TSheet& sheet = FWorkbook.Sheets().Add(name);
+    FWorkbook.Sheets().CheckName(name);
     FWorkbook.LinkTable().AddLocalSheetName(name);
+    TSheet& sheet = FWorkbook.Sheets().Add(name);
     if (visibility & 1) sheet.SetVisible(false);
     Consumed();
 }
@@ -434,33 +436,34 @@ void TXLSReader::CloseNames() {
 void TXLSReader::CloseFormulas() {
     if (FFormulas.empty()) return;
     if (!FPtgParser) FPtgParser = std::make_unique<TPtgParser>();
-    // Cells in the order of their sheets and of their cell collections.
+    // Cells in the order of their sheets, and in file order within a sheet.
+    std::stable_sort(FFormulaCells.begin(), FFormulaCells.end(),
+                     [](const FormulaCell& a, const FormulaCell& b) { return a.Sheet < b.Sheet; });
     TSheets& sheets = FWorkbook.Sheets();
-    for (int s = 0; s < sheets.Count(); ++s) {
+    for (const FormulaCell& f : FFormulaCells) {
+        if (f.Sheet < 0 || f.Sheet >= sheets.Count()) continue;
+        const int s = f.Sheet;
         TCells& cells = sheets.GetSheet(s).Cells();
-        for (const FormulaCell& f : FFormulaCells) {
-            if (f.Sheet != s) continue;
-            TCell cell;
-            if (!cells.FindCell(f.Row, f.Col, cell)) continue;
-            const std::string& entry = FFormulas[f.Index];
-            const uint16_t options = entry.size() >= 2
-                ? static_cast<uint16_t>(static_cast<unsigned char>(entry[0]) | static_cast<unsigned char>(entry[1]) << 8)
-                : 0;
-            const std::string_view tokens = entry.size() >= 2 ? std::string_view(entry).substr(2) : std::string_view();
-            std::string text;
-            bool decoded = false;
-            try {
-                decoded = FPtgParser->Decode(s, f.Row, tokens, options, f.Col, text);
-            } catch (const std::exception&) {
-                decoded = false;
-            }
-            if (decoded) {
-                cell.SetFormula(text);
-            } else if (FOptions.RaiseErrorOnReadUnknownFormula) {
-                throw EXLSError(EXLS_UNKNOWNFORMULA);
-            } else {
-                cell.SetFormula({});
-            }
+        TCell cell;
+        if (!cells.FindCell(f.Row, f.Col, cell)) continue;
+        const std::string& entry = FFormulas[f.Index];
+        const uint16_t options = entry.size() >= 2
+            ? static_cast<uint16_t>(static_cast<unsigned char>(entry[0]) | static_cast<unsigned char>(entry[1]) << 8)
+            : 0;
+        const std::string_view tokens = entry.size() >= 2 ? std::string_view(entry).substr(2) : std::string_view();
+        std::string text;
+        bool decoded = false;
+        try {
+            decoded = FPtgParser->Decode(s, f.Row, tokens, options, f.Col, text);
+        } catch (const std::exception&) {
+            decoded = false;
+        }
+        if (decoded) {
+            cell.SetFormula(text);
+        } else if (FOptions.RaiseErrorOnReadUnknownFormula) {
+            throw EXLSError(EXLS_UNKNOWNFORMULA);
+        } else {
+            cell.SetFormula({});
         }
     }
 }

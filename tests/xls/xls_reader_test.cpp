@@ -378,6 +378,31 @@ TEST(XlsReader, EncryptionErrorsArePlainExceptions) {
               "Error: file is protected, and password is invalid!");
 }
 
+TEST(XlsReader, SheetCountIsBoundedBySixteenBitSheetNumbers) {
+    std::string globals = Bof() + Xf(0);
+    for (int i = 0; i < 65535; ++i) globals += BoundSheet(std::to_string(i));
+    TXLSFile file;
+    file.OpenBytes(Cfb(globals + Eof()));
+    EXPECT_EQ(file.Workbook().Sheets().Count(), 65535);
+    EXPECT_EQ(ReadError(globals + BoundSheet("one too many") + Eof()).ErrorCode(), EXLS_INVALIDLINKTABLE);
+}
+
+TEST(XlsReader, FormulaTextIsNotDecoded) {
+    const std::string formula =
+        Rec(0x0006, Cell(0, 0, 0) + F64(3) + U16(0) + U32(0) + U16(3) + Byte(0x1E) + U16(3));
+    Opened plain(Book("", {formula}));
+    EXPECT_EQ(plain.Value(0, 0).number, 3);
+    EXPECT_EQ(plain.Cells().GetCell(0, 0).Formula(), "");
+    TXLSFile strict;
+    strict.SetRaiseErrorOnReadUnknownFormula(true);
+    try {
+        strict.OpenBytes(Cfb(Book("", {formula})));
+        FAIL();
+    } catch (const EXLSError& e) {
+        EXPECT_EQ(e.ErrorCode(), EXLS_UNKNOWNFORMULA);
+    }
+}
+
 TEST(XlsReader, ShortRecordsReadAsZeroes) {
     // Every cell record cut short after its column: fields read as zero.
     std::string sheet;
