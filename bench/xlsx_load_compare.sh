@@ -27,7 +27,7 @@ for n in "${rows[@]}"; do
     [[ -f $book ]] || /usr/bin/python3 "$gen" --rows "$n" --format xlsx --out "$book" >/dev/null
     sheet=$(unzip -Z1 "$book" | grep -m1 '^xl/worksheets/.*\.xml$')
     cat "$book" >/dev/null  # warm the page cache
-    echo "== $book ($(du -h "$book" | cut -f1)); sheet part: $(unzip -l "$book" "$sheet" | awk 'NR==4 {print $1}') bytes"
+    echo "== $book ($(du -hL "$book" | cut -f1)); sheet part: $(unzip -l "$book" "$sheet" | awk 'NR==4 {print $1}') bytes"
     "$build/bench/bench_xlsx_load" "$book"
     measure "quillbook loader" "$build/bench/bench_xlsx_load" "$book"
     measure "openpyxl read-only" /usr/bin/python3 -c '
