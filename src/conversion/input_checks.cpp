@@ -20,6 +20,14 @@ bool DirectoryExistsAt(const std::string& path) {
     return !path.empty() && std::filesystem::is_directory(std::filesystem::path(path), ec);
 }
 
+// The company's codes become part of the output file's name: a folder
+// separator or a control character there would change where the file goes.
+bool FitsInFileName(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == '/' || c == '\\') return false;
+    return true;
+}
+
 }  // namespace
 
 std::optional<InputCheckFailure> CheckConversionInputs(const ConversionEntries& e) {
@@ -42,6 +50,18 @@ std::optional<InputCheckFailure> CheckConversionInputs(const ConversionEntries& 
                                  "eNumDateSFDivider"};
     if (!DirectoryExistsAt(e.edtXML2))
         return InputCheckFailure{"Каталог назначения не существует!", "sheetMain", "edtXML2"};
+    const struct {
+        const std::string& text;
+        const char* caption;
+        const char* control;
+    } nameParts[] = {{e.eINN, "ИНН", "eINN"}, {e.eKPP, "КПП", "eKPP"}, {e.eMRI, "код МРИ", "eMRI"},
+                     {e.eIFNS, "код ИФНС", "eIFNS"}};
+    for (const auto& part : nameParts)
+        if (!FitsInFileName(part.text))
+            return InputCheckFailure{std::string("Поле \"") + part.caption +
+                                         "\" входит в имя файла и не может содержать символы \"/\", \"\\\" "
+                                         "и управляющие символы!",
+                                     "sheetMain", part.control};
     return std::nullopt;
 }
 

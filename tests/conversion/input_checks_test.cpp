@@ -68,6 +68,29 @@ TEST_F(InputChecksTest, EachCheckWithItsMessageTabAndControl) {
     }
 }
 
+// The codes go into the output file's name: a folder separator there would
+// write the file somewhere else than the target directory.
+TEST_F(InputChecksTest, CodesThatWouldLeaveTheTargetDirectoryAreRefused) {
+    const std::string tail = "\" входит в имя файла и не может содержать символы \"/\", \"\\\" и управляющие символы!";
+    struct Case {
+        void (*change)(ConversionEntries&);
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {[](ConversionEntries& e) { e.eINN = "../../x"; }, "sheetMain/eINN: Поле \"ИНН" + tail},
+        {[](ConversionEntries& e) { e.eKPP = "77\\01"; }, "sheetMain/eKPP: Поле \"КПП" + tail},
+        {[](ConversionEntries& e) { e.eMRI = "77/01"; }, "sheetMain/eMRI: Поле \"код МРИ" + tail},
+        {[](ConversionEntries& e) { e.eIFNS = "77\n01"; }, "sheetMain/eIFNS: Поле \"код ИФНС" + tail},
+        {[](ConversionEntries& e) { e.eINN = "7701 23"; }, ""},
+    };
+    for (const auto& c : cases) {
+        ConversionEntries saved = e_;
+        c.change(e_);
+        EXPECT_EQ(Check(), c.expected);
+        e_ = saved;
+    }
+}
+
 TEST_F(InputChecksTest, KppNotNeededForTwelveCharacterInnAsTyped) {
     e_.eKPP = "";
     e_.eINN = "770123456789";
