@@ -244,7 +244,7 @@ TEST(FractionTextTest, DenominatorSearchAndFixedDenominators) {
         {"2", 0.75, "2/2"},
         {"?", -0.75, "-2/2"},          // a negative fraction keeps the denominator 2
         {"?", -0.25, ""},
-        {"abc", 0, ""},                // no fraction: the spec is never read
+        {"abc", 0, ""},                // no fraction: the denominator text is never read
     };
     for (const auto& c : cases) EXPECT_EQ(FractionText(c.spec, c.x), c.expected) << c.spec << " / " << c.x;
 
