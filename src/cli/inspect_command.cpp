@@ -24,7 +24,8 @@ namespace quill::cli {
 namespace {
 
 const char* kInspectHelp =
-    "Использование / usage: quillbook-cli inspect FILE [--cells] [--sheet N] [--password TEXT] [--format tsv|json]\n"
+    "Использование / usage: quillbook-cli inspect FILE [--cells] [--sheet N] [--password-stdin] [--format tsv|json]\n"
+    "  --password-stdin: пароль книги из первой строки stdin / the workbook's password from stdin's first line.\n"
     "  Показывает листы книги и, с --cells, все хранимые ячейки листа N (по умолчанию 0).\n"
     "  Prints the sheets of a workbook and, with --cells, every stored cell of sheet N (default 0).\n"
     "  tsv lines: \"sheet<TAB>index<TAB>name<TAB>visible|hidden\", then\n"
@@ -127,7 +128,12 @@ int Run(const std::vector<std::string>& args) {
             return kExitOk;
         } else if (a == "--cells") {
             cells = true;
-        } else if ((a == "--sheet" || a == "--password" || a == "--format") && i + 1 < args.size()) {
+        } else if (a == "--password-stdin") {
+            // Read from stdin, not an argument, so the password never shows in
+            // the process list or the shell's history.
+            std::getline(std::cin, password);
+            if (!password.empty() && password.back() == '\r') password.pop_back();
+        } else if ((a == "--sheet" || a == "--format") && i + 1 < args.size()) {
             const std::string& value = args[++i];
             if (a == "--sheet") {
                 const auto r = std::from_chars(value.data(), value.data() + value.size(), sheetIndex);
@@ -135,8 +141,6 @@ int Run(const std::vector<std::string>& args) {
                     std::cerr << "Неверный номер листа / bad sheet number: " << value << "\n" << kInspectHelp;
                     return kExitUsage;
                 }
-            } else if (a == "--password") {
-                password = value;
             } else {
                 format = value;
             }
