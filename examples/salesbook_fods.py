@@ -90,7 +90,7 @@ def _cell(c, span=1):
 
 
 def _row(cells):
-    """cells: list of cell specs; ("m", spec, span) merges over span columns."""
+    """cells: list of cell descriptions; ("m", value, span) merges over span columns."""
     out = []
     for c in cells:
         if isinstance(c, tuple) and c[0] == "m":

@@ -159,12 +159,12 @@ std::string LocaleBuiltInFormat(int ifmt, const LocaleFormatSettings& fs) {
     return text;
 }
 
-std::string FractionText(std::string_view spec, double x) {
+std::string FractionText(std::string_view denominator, double x) {
     const double f = x - std::trunc(x);
     if (f == 0 || !std::isfinite(f)) return {};
     double d;
-    if (Contains(spec, "?")) {
-        const int limit = spec == "??" ? 99 : spec == "???" ? 999 : 9;
+    if (Contains(denominator, "?")) {
+        const int limit = denominator == "??" ? 99 : denominator == "???" ? 999 : 9;
         int best_d = 2;
         double best = 2 * f;  // never beaten by a negative fraction
         for (int k = limit; k >= 1; --k) {
@@ -176,7 +176,7 @@ std::string FractionText(std::string_view spec, double x) {
         }
         d = best_d;
     } else {
-        d = ParseDenominator(spec);
+        d = ParseDenominator(denominator);
     }
     const double n = Nearest(d * f);
     if (n == 0) return {};
@@ -227,10 +227,10 @@ std::string FormatNumberValue(std::string_view formatText, double x, const Local
 
     size_t frac = f.find("?/");
     if (frac != f.npos) {
-        size_t specStart = frac + 2;
-        size_t space = f.find(' ', specStart);
-        std::string spec = f.substr(specStart, space == f.npos ? f.npos : space - specStart);
-        ReplaceAll(f, "?/" + spec, "\"" + FractionText(spec, x) + "\"");
+        size_t denominatorStart = frac + 2;
+        size_t space = f.find(' ', denominatorStart);
+        std::string denominator = f.substr(denominatorStart, space == f.npos ? f.npos : space - denominatorStart);
+        ReplaceAll(f, "?/" + denominator, "\"" + FractionText(denominator, x) + "\"");
         ReplaceAll(f, "?", "");
     }
 

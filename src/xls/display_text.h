@@ -38,9 +38,9 @@ std::string FormatNumberValue(std::string_view formatText, double x,
 std::string FormatDateValue(std::string_view formatText, double x,
                             const LocaleFormatSettings& fs = CurrentFormatSettings());
 
-// The fraction part of x with a denominator spec: "?", "??", "???" search for
+// The fraction part of x with a denominator text: "?", "??", "???" search for
 // the closest denominator, digits give a fixed one ("8", "16"). Empty when the
-// fraction rounds to nothing. Throws EConvertError for any other spec.
+// fraction rounds to nothing. Throws EConvertError for any other denominator text.
 std::string FractionText(std::string_view denominatorSpec, double x);
 
 }  // namespace quill

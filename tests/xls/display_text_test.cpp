@@ -227,7 +227,7 @@ TEST(FormatNumberValueTest, CurrencySpacingMarks) {
 }
 
 TEST(FractionTextTest, DenominatorSearchAndFixedDenominators) {
-    struct Case { const char* spec; double x; std::string expected; };
+    struct Case { const char* denominator; double x; std::string expected; };
     const Case cases[] = {
         {"?", 1.25, "1/4"},
         {"?", 0.5, "1/2"},
@@ -246,7 +246,7 @@ TEST(FractionTextTest, DenominatorSearchAndFixedDenominators) {
         {"?", -0.25, ""},
         {"abc", 0, ""},                // no fraction: the denominator text is never read
     };
-    for (const auto& c : cases) EXPECT_EQ(FractionText(c.spec, c.x), c.expected) << c.spec << " / " << c.x;
+    for (const auto& c : cases) EXPECT_EQ(FractionText(c.denominator, c.x), c.expected) << c.denominator << " / " << c.x;
 
     for (const char* bad : {"abc", "", "8x", "99999999999"}) {
         EXPECT_THROW(FractionText(bad, 0.5), EConvertError) << bad;
