@@ -14,8 +14,10 @@ Usage: xls_vs_xlrd.py BUILD_DIR. Exit 0 when all agree, 1 on a difference,
 """
 import glob
 import os
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from inspect_tsv import run_inspect  # noqa: E402
 
 try:
     import xlrd
@@ -49,35 +51,10 @@ KIND_DIFFERS = {
 NUMERIC = ("number", "datetime")
 
 
-def unescape(s):
-    out, i = [], 0
-    while i < len(s):
-        if s[i] == "\\" and i + 1 < len(s):
-            out.append({"\\": "\\", "t": "\t", "r": "\r", "n": "\n"}.get(s[i + 1], s[i + 1]))
-            i += 2
-        else:
-            out.append(s[i])
-            i += 1
-    return "".join(out)
-
-
 def inspect(cli, path, sheet=None):
-    args = [cli, "inspect", path]
-    if sheet is not None:
-        args += ["--cells", "--sheet", str(sheet)]
-    run = subprocess.run(args, capture_output=True)
-    if run.returncode != 0:
-        raise RuntimeError(run.stderr.decode("utf-8", "replace").strip())
-    sheets, cells = [], {}
-    for line in run.stdout.decode("utf-8").split("\n"):
-        if not line:
-            continue
-        f = line.split("\t")
-        if f[0] == "sheet":
-            sheets.append(unescape(f[2]))
-        else:
-            cells[(int(f[0]), int(f[1]))] = (f[2], unescape(f[3]))
-    return sheets, cells
+    options = ["--cells", "--sheet", str(sheet)] if sheet is not None else []
+    sheets, stored = run_inspect(cli, path, *options)
+    return [name for name, _visible in sheets], {key: (c[0], c[1]) for key, c in stored.items()}
 
 
 def expected_from_xlrd(sheet, datemode):

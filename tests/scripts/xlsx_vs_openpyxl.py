@@ -15,8 +15,10 @@ Usage: xlsx_vs_openpyxl.py BUILD_DIR   (exit 77 when openpyxl or the CLI is miss
 import datetime
 import glob
 import os
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from inspect_tsv import run_inspect  # noqa: E402
 
 try:
     import openpyxl
@@ -74,34 +76,15 @@ def expected(path):
     return sheets, cells
 
 
-def unescape(text):
-    out, i = [], 0
-    while i < len(text):
-        if text[i] == "\\" and i + 1 < len(text):
-            out.append({"\\": "\\", "t": "\t", "r": "\r", "n": "\n"}.get(text[i + 1], text[i + 1]))
-            i += 2
-        else:
-            out.append(text[i])
-            i += 1
-    return "".join(out)
-
-
 def ours(cli, path):
-    run = subprocess.run([cli, "inspect", path, "--cells"], capture_output=True, text=True)
-    if run.returncode != 0:
-        raise RuntimeError("inspect failed: " + run.stderr.strip())
-    sheets, cells = [], {}
-    for line in run.stdout.splitlines():
-        f = line.split("\t")
-        if f[0] == "sheet":
-            sheets.append((unescape(f[2]), f[3] == "visible"))
-            continue
-        row, col, kind, value, merged = int(f[0]), int(f[1]), f[2], unescape(f[3]), f[5] == "1"
+    sheets, stored = run_inspect(cli, path, "--cells")
+    cells = {}
+    for key, (kind, value, _display, merged) in stored.items():
         if kind in ("number", "datetime"):
             value = float(value)
         elif kind == "bool":
             value = int(value)
-        cells[(row, col)] = (kind, value, merged)
+        cells[key] = (kind, value, merged)
     return sheets, cells
 
 
