@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "xls/cells.h"
-#include "xls/display_text.h"
-#include "xls/format_render.h"
-#include "xls/workbook.h"
+#include "workbook/cells.h"
+#include "numfmt/display_text.h"
+#include "numfmt/format_render.h"
+#include "workbook/workbook.h"
 
 namespace quill {
 namespace {

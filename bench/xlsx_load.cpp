@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "xls/workbook.h"
+#include "workbook/workbook.h"
 #include "xlsx/xlsx_reader.h"
 
 int main(int argc, char** argv) {

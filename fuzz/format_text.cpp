@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "xls/display_text.h"
-#include "xls/format_render.h"
+#include "numfmt/display_text.h"
+#include "numfmt/format_render.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 9) return 0;

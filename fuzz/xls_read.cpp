@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "xls/display_text.h"
-#include "xls/list_error.h"
+#include "numfmt/display_text.h"
+#include "workbook/list_error.h"
 #include "xls/xls_file.h"
 
 using namespace quill;

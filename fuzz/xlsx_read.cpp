@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "xls/workbook.h"
+#include "workbook/workbook.h"
 #include "xlsx/xlsx_error.h"
 #include "xlsx/xlsx_reader.h"
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "xls/code_page.h"
-#include "xls/workbook.h"
-#include "xlsx/workbook_file.h"
+#include "common/code_page.h"
+#include "workbook/workbook.h"
+#include "conversion/workbook_file.h"
 
 namespace quill::cli {
 namespace {

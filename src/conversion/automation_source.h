@@ -13,7 +13,7 @@
 
 namespace quill {
 
-class TXLSFile;
+class TWorkbookFile;
 
 class AutomationSource : public CellSource {
 public:
@@ -27,13 +27,8 @@ public:
     void Close() override;
 
 private:
-    std::unique_ptr<TXLSFile> file_;
+    std::unique_ptr<TWorkbookFile> file_;
     WorkbookCells cells_;
 };
-
-enum class WorkbookFormat { Compound, Zip, Unknown };
-// The kind of workbook file by its first bytes: a compound document (.xls)
-// or a zip package (.xlsx).
-WorkbookFormat SniffWorkbookFormat(const std::string& path);
 
 }  // namespace quill

@@ -1,8 +1,8 @@
 // Sheet 0 of a loaded workbook, read by address within the grid.
 #include "conversion/workbook_cells.h"
 
-#include "conversion/value_text.h"
-#include "xls/xls_error.h"
+#include "numfmt/value_text.h"
+#include "workbook/workbook_error.h"
 
 namespace quill {
 

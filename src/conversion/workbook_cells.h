@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "xls/workbook.h"
+#include "workbook/workbook.h"
 
 namespace quill {
 

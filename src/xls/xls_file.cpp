@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "common/text.h"
-#include "xls/code_page.h"
+#include "common/code_page.h"
 
 namespace quill {
 

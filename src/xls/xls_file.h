@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "xls/workbook.h"
+#include "workbook/workbook.h"
 #include "xls/xls_reader.h"
 
 namespace quill {

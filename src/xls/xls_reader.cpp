@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "common/text.h"
-#include "xls/code_page.h"
-#include "xls/link_table.h"
+#include "common/code_page.h"
+#include "workbook/link_table.h"
 #include "xls/xls_error.h"
 #include "xls/xls_file.h"
 #include "xls/xls_strings.h"

@@ -14,8 +14,8 @@
 
 #include "xls/biff_stream.h"
 #include "xls/cfile.h"
-#include "xls/value_type.h"
-#include "xls/workbook.h"
+#include "numfmt/value_type.h"
+#include "workbook/workbook.h"
 
 namespace quill {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/text.h"
-#include "xls/link_table.h"
+#include "workbook/link_table.h"
 #include "xls/xls_error.h"
 #include "xls/xls_reader.h"
 #include "xls/xls_strings.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
-#include "xls/code_page.h"
+#include "common/code_page.h"
 
 namespace quill {
 

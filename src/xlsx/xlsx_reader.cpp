@@ -6,8 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "xls/workbook.h"
-#include "xls/xls_error.h"
+#include "workbook/workbook.h"
+#include "workbook/workbook_error.h"
 #include "xlsx/xlsx_error.h"
 #include "xlsx/xlsx_parts.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "xls/value_type.h"
-#include "xls/workbook.h"
+#include "numfmt/value_type.h"
+#include "workbook/workbook.h"
 #include "xlsx/xlsx_parts.h"
 #include "xlsx/xlsx_reader.h"
 

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <unordered_map>
 
-#include "xls/format_tables.h"
-#include "xls/value_type.h"
-#include "xls/workbook.h"
+#include "workbook/format_tables.h"
+#include "numfmt/value_type.h"
+#include "workbook/workbook.h"
 #include "xlsx/xlsx_parts.h"
 
 namespace quill {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "common/locale_settings.h"
-#include "xls/cells.h"
-#include "xls/workbook.h"
+#include "workbook/cells.h"
+#include "workbook/workbook.h"
 #include "xls/xls_file.h"
 
 namespace quill {

@@ -10,7 +10,7 @@
 #include "common/text.h"
 #include "xls/biff_test_util.h"
 #include "xls/cfile.h"
-#include "xls/code_page.h"
+#include "common/code_page.h"
 #include "xls/xls_error.h"
 #include "xls/xls_file.h"
 #include "xls/xls_strings.h"

@@ -4,7 +4,7 @@
 
 #include "common/text.h"
 #include "xls/biff_test_util.h"
-#include "xls/code_page.h"
+#include "common/code_page.h"
 
 namespace quill {
 namespace {

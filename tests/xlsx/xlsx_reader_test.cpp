@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "xls/workbook.h"
+#include "workbook/workbook.h"
 #include "xls/xls_error.h"
 #include "xlsx/xlsx_error.h"
 #include "xlsx/xlsx_reader.h"

@@ -1,0 +1,46 @@
+// Opening a workbook file of either kind, chosen by its content rather than
+// its name: a compound file (.xls) goes to the .xls reader, a zip package
+// (.xlsx, .xlsm) to the .xlsx loader. The automation-style cell source of the
+// conversion and `quillbook-cli inspect` open workbooks through this.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "workbook/file_kind.h"
+#include "xlsx/xlsx_reader.h"
+
+namespace quill {
+
+class TWorkbook;
+class TXLSFile;
+
+// A workbook loaded from a file, with whatever reader holds it.
+class TWorkbookFile {
+public:
+    TWorkbookFile();
+    ~TWorkbookFile();
+    TWorkbookFile(const TWorkbookFile&) = delete;
+    TWorkbookFile& operator=(const TWorkbookFile&) = delete;
+
+    // A zip package is read by the .xlsx loader (EXLSXError on failure);
+    // anything else by the .xls reader, which refuses what is not a
+    // compound file with its own errors. The password is for encrypted .xls.
+    void Open(const std::string& path, std::string_view password = {}, const TXLSXReadOptions& options = {});
+
+    // The workbook of the last Open (an empty one before).
+    TWorkbook& Workbook();
+    TWorkbookFileKind Kind() const { return FKind; }
+
+private:
+    std::unique_ptr<TXLSFile> FXls;
+    std::unique_ptr<TWorkbook> FXlsx;
+    TWorkbookFileKind FKind = TWorkbookFileKind::Other;
+};
+
+// Opens path with TWorkbookFile::Open.
+std::unique_ptr<TWorkbookFile> LoadWorkbookFile(const std::string& path, std::string_view password = {},
+                                                const TXLSXReadOptions& options = {});
+
+}  // namespace quill

@@ -1,0 +1,180 @@
+// The cells of one sheet. Cells exist only when they carry something: a
+// lookup that misses hands out the collection's one temporary empty cell,
+// which joins the sheet the moment something is written into it.
+//
+// Storage is compact: one 24-byte record per stored cell in insertion order,
+// text in a per-sheet byte pool, and a hash index by (row, column). TCell is
+// a small handle onto a record, cheap to copy. A handle to a temporary cell
+// stays usable after later misses: it then reads as the stored cell at its
+// position, or as an empty cell, and a write stores it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "numfmt/cell_value.h"
+#include "workbook/item_index.h"
+#include "workbook/formatted_item.h"
+
+namespace quill {
+
+class TSheet;
+class TCells;
+
+struct TCellRec {
+    union {
+        double Number;  // Number, DateTime
+        struct {
+            uint32_t Offset;  // into the text pool
+            uint32_t Length;
+        } Text;             // WideText (UTF-8), AnsiText (bytes)
+    };
+    uint32_t Row;
+    uint32_t XF;
+    uint16_t Col;
+    TCellValueKind Kind;
+    uint8_t Flags;  // kFlagTrue: the Boolean value; kFlagStrings: has TCellStringData
+};
+static_assert(sizeof(TCellRec) == 24);
+
+// The formula, hyperlink and rich text of a cell; rare, kept beside the cells.
+struct TCellStringData {
+    std::string Formula;
+    std::string Hyperlink;
+    int HyperlinkType = 0;
+    std::string RichFormat;
+    bool Empty() const { return Formula.empty() && Hyperlink.empty() && HyperlinkType == 0 && RichFormat.empty(); }
+};
+
+class TCell : public TCustomXLSItem<TCell> {
+public:
+    TCell() = default;
+
+    uint32_t Row() const { return FRow; }
+    uint16_t Col() const { return FCol; }
+    // The cell is held in its collection (not a temporary cell).
+    bool Stored() const;
+
+    // The value; a text view stays valid until the sheet's cells are written.
+    TCellValueView Value() const;
+    // Raises EXLS_BADCELLVALUE for an unknown kind or a text over 65535
+    // characters. Any write but a null one stores a temporary cell.
+    void SetValue(const TCellValueView& value);
+    void SetNumber(double v) { SetValue({TCellValueKind::Number, false, v, {}}); }
+    void SetDateTime(double v) { SetValue({TCellValueKind::DateTime, false, v, {}}); }
+    void SetBoolean(bool v) { SetValue({TCellValueKind::Boolean, v, 0, {}}); }
+    void SetText(std::string_view utf8) { SetValue({TCellValueKind::WideText, false, 0, utf8}); }
+    void SetAnsiText(std::string_view bytes) { SetValue({TCellValueKind::AnsiText, false, 0, bytes}); }
+    void SetEmpty() { SetValue({}); }
+
+    // The value as its number format shows it (UTF-8).
+    std::string ValueAsString() const;
+
+    // The cell lies in a merged area of its sheet (or carries the merge mark).
+    bool Merged() const;
+    void SetMerged(bool v) { SetMergedMark(v); }
+
+    int XFTableIndex() const;
+    int FormatIndex() const { return XFTableIndex(); }
+    // Any change stores the cell.
+    void SetXFTableIndex(int index);
+
+    std::string Formula() const;
+    void SetFormula(std::string_view text);
+    std::string Hyperlink() const;
+    void SetHyperlink(std::string_view text);
+    int HyperlinkType() const;
+    void SetHyperlinkType(int type);
+    std::string RichFormat() const;
+    void SetRichFormat(std::string_view text);
+
+    // Stores a temporary cell as it is.
+    void Store() { WritableRec(true); }
+
+    // A stored cell leaves its collection (handles to it are then invalid);
+    // a temporary cell stays as it is.
+    void Clear();
+
+    // Hooks of the formatting properties.
+    TCommonWorkbookCellData& Common() const;
+    void AssignXFIndex(int index, bool store);
+    template <class F>
+    void ForEachLineCell(F) {}
+
+private:
+    friend class TCells;
+    static constexpr uint32_t kTemporary = UINT32_MAX;
+
+    TCell(TCells* owner, uint32_t index, uint32_t row, uint16_t col)
+        : FOwner(owner), FIndex(index), FRow(row), FCol(col) {}
+    const TCellRec* Rec() const;
+    TCellRec& WritableRec(bool store);
+    TCellStringData* StringData() const;
+    TCellStringData& WritableStringData();
+
+    TCells* FOwner = nullptr;
+    mutable uint32_t FIndex = kTemporary;
+    uint32_t FRow = 0;
+    uint16_t FCol = 0;
+};
+
+class TCells {
+public:
+    TCells(TSheet* owner, TCommonWorkbookCellData* common);
+
+    // The cell at (row, col), never none: the stored one, or the collection's
+    // temporary cell. Raises EXLS_BADROWCOL past the workbook's limits.
+    TCell GetCell(uint32_t row, uint32_t col);
+    // The stored cell at (row, col), or false; never makes a temporary cell.
+    bool FindCell(uint32_t row, uint32_t col, TCell& cell);
+    // Stored cells in the order they were stored.
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TCell GetItem(int index);
+    // "B3", "$B$3": column letters (A = 0), row number from 1.
+    TCell GetCellByA1Ref(std::string_view ref);
+    // Removes every stored cell inside the rectangle.
+    void ClearCellsRange(uint32_t topRow, uint32_t bottomRow, uint32_t leftColumn, uint32_t rightColumn);
+
+    TSheet* Owner() const { return FOwner; }
+    TCommonWorkbookCellData* CommonData() const { return FCommon; }
+    // The bytes of the text pool and stored records, for measuring.
+    size_t MemoryUsed() const;
+
+    // Direct record access for fast readers of a whole sheet.
+    const std::vector<TCellRec>& Records() const { return FItems; }
+    std::string_view TextOf(const TCellRec& rec) const {
+        return std::string_view(FPool.data() + rec.Text.Offset, rec.Text.Length);
+    }
+
+private:
+    friend class TCell;
+    friend class TSheet;
+    static uint64_t Key(uint32_t row, uint32_t col) { return uint64_t(row) << 16 | col; }
+    uint32_t Find(uint32_t row, uint32_t col) const;
+    uint32_t StoreTemporary();
+    void RebuildIndex();
+    void MakeTemporary(uint32_t row, uint16_t col);
+    void InheritRowColFormat(TCellRec& rec);
+    std::pair<uint32_t, uint32_t> AppendText(std::string_view text);
+    void RemoveAt(std::vector<uint32_t> positions);
+    void CopyFrom(const TCells& other);
+
+    TSheet* FOwner;
+    TCommonWorkbookCellData* FCommon;
+    std::vector<TCellRec> FItems;
+    // While every cell was stored after the previous one in (row, col) order,
+    // as a file's records come, cells are found by binary search and FIndex
+    // stays empty; the first cell out of order builds the hash index.
+    bool FAscending = true;
+    TItemIndex FIndex;
+    std::string FPool;
+    TCellRec FTmp{};
+    bool FHasTmp = false;
+    bool FPreventStoreItems = false;
+    std::unordered_map<uint64_t, TCellStringData> FStringData;
+};
+
+}  // namespace quill

@@ -1,0 +1,54 @@
+// Cell lookup while cells come in file order (binary search) and after the
+// first cell out of order (hash index), across removals.
+#include <gtest/gtest.h>
+
+#include "workbook/workbook.h"
+
+namespace quill {
+namespace {
+
+void ExpectAllFound(TCells& cells, const std::vector<std::pair<uint32_t, uint32_t>>& stored) {
+    for (auto [row, col] : stored) {
+        TCell cell;
+        ASSERT_TRUE(cells.FindCell(row, col, cell)) << row << "," << col;
+        EXPECT_EQ(cell.Value().number, row * 1000.0 + col);
+    }
+    TCell none;
+    EXPECT_FALSE(cells.FindCell(3, 7, none));
+    EXPECT_FALSE(cells.FindCell(100000, 0, none));
+}
+
+TEST(CellsLookupTest, CellsInAndOutOfFileOrderAreFoundAlike) {
+    TWorkbook wb{1};
+    TCells& cells = wb.Sheets().GetSheet(0).Cells();
+    std::vector<std::pair<uint32_t, uint32_t>> stored;
+    auto store = [&](uint32_t row, uint32_t col) {
+        cells.GetCell(row, col).SetNumber(row * 1000.0 + col);
+        stored.emplace_back(row, col);
+    };
+    for (uint32_t row = 0; row < 300; ++row)
+        for (uint32_t col : {0u, 2u, 5u}) store(row, col);
+    ExpectAllFound(cells, stored);
+    // The same cell again is found, not stored twice.
+    cells.GetCell(10, 2).SetNumber(10002);
+    EXPECT_EQ(cells.Count(), 900);
+
+    // Removal keeps the order.
+    cells.ClearCellsRange(100, 199, 0, 255);
+    std::erase_if(stored, [](auto p) { return p.first >= 100 && p.first <= 199; });
+    ExpectAllFound(cells, stored);
+
+    // Cells out of order from here on.
+    store(150, 1);
+    store(0, 1);
+    store(400, 0);
+    store(120, 3);
+    ExpectAllFound(cells, stored);
+    cells.ClearCellsRange(0, 0, 0, 255);
+    std::erase_if(stored, [](auto p) { return p.first == 0; });
+    ExpectAllFound(cells, stored);
+    EXPECT_EQ(cells.Count(), int(stored.size()));
+}
+
+}  // namespace
+}  // namespace quill
