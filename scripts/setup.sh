@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libicu-dev libxml2-dev libxml2-utils libzip-dev
+  libicu-dev libxml2-dev libxml2-utils libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-xlrd python3-openpyxl python3-xmlschema
 )

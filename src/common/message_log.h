@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/message_record.h"
+
 namespace quill {
 
 // The message log of the main window (or stdout of the CLI). Lines are UTF-8.
@@ -19,6 +21,9 @@ public:
     virtual void ReplaceLast(const std::string& line) = 0;
     // Appends text to the end of the last line (a new line when empty).
     virtual void AppendToLast(const std::string& text) = 0;
+    // Appends a finding: its message is the log line, the rest says where it
+    // was found. A log that keeps no locations shows the line alone.
+    virtual void AppendRecord(const MessageRecord& record) { Append(record.message); }
 };
 
 // The progress bar. The window processes pending events in SetPosition.
