@@ -58,14 +58,47 @@ bool ValidCalendarDate(int day, int month, int year) {
     return day <= days;
 }
 
+// What reading a text as ДД.ММ.ГГГГ finds: the first fault, and whether it
+// holds a space (reported apart, and no fault when the date still reads).
+enum class DateFault { None, Length, Separators, Value };
+struct DateForm {
+    DateFault fault = DateFault::None;
+    bool space = false;
+};
+
+DateForm ReadDateForm(std::string_view date) {
+    DateForm form;
+    const std::u32string a = CodePoints(date);
+    if (a.size() != 10) {
+        form.fault = DateFault::Length;
+        return form;
+    }
+    form.space = a.find(U' ') != std::u32string::npos;
+    if (a[2] != U'.' || a[5] != U'.') {
+        form.fault = DateFault::Separators;
+        return form;
+    }
+    int day = 0, month = 0, year = 0;
+    const std::u32string_view v(a);
+    if (!(DatePart(v.substr(0, 2), day) && DatePart(v.substr(3, 2), month) && DatePart(v.substr(6, 4), year) &&
+          ValidCalendarDate(day, month, year)))
+        form.fault = DateFault::Value;
+    return form;
+}
+
 }  // namespace
 
-void TXMLSalesBook::Report(const std::string& aLine) {
-    FLog.Append(aLine);
+void TXMLSalesBook::Report(const std::string& aLine, const std::string& aRowNo, long aRowIndex) {
+    MessageRecord record;
+    record.rowNumberText = aRowNo;
+    record.attribute = FField;
+    record.message = aLine;
+    record.rowIndex = aRowIndex;
+    FLog.AppendRecord(record);
     ++FErrCount;
 }
 
-void TXMLSalesBook::ReportRow(const std::string& aText) { Report("№" + FCurNo + aText); }
+void TXMLSalesBook::ReportRow(const std::string& aText) { Report("№" + FCurNo + aText, FCurNo); }
 
 bool TXMLSalesBook::CheckText(const std::string& aValue, const std::string& aRule, const std::string& aSuffix) {
     int minLen = 0;
@@ -122,33 +155,23 @@ bool TXMLSalesBook::CheckDate(const std::string& aDate, bool aReport, const std:
         if (aReport) ReportRow(text + aSuffix);
     };
     const std::string formatLine = ": Неверный формат даты \"" + aDate + "\", должен быть \"ДД.ММ.ГГГГ\".";
-    const std::u32string a = CodePoints(aDate);
-    if (a.size() != 10) {
+    const DateForm form = ReadDateForm(aDate);
+    if (form.fault == DateFault::Length || form.fault == DateFault::Separators) {
+        if (form.space) {
+            fail(": В дате не может содержаться пробела. Ошибка в значении \"" + aDate +
+                 "\", должен быть формат \"ДД.ММ.ГГГГ\".");
+        }
         fail(formatLine);
         return FFormWithErrors;
     }
-    bool answer = false;
     // A space alone does not reject a date that still reads as one.
-    if (a.find(U' ') != std::u32string::npos) {
+    if (form.space)
         fail(": В дате не может содержаться пробела. Ошибка в значении \"" + aDate +
              "\", должен быть формат \"ДД.ММ.ГГГГ\".");
-        answer = FFormWithErrors;
-    }
-    if (a[2] != U'.' || a[5] != U'.') {
-        fail(formatLine);
-        return FFormWithErrors;
-    }
-    int day = 0, month = 0, year = 0;
-    const std::u32string_view v(a);
-    if (DatePart(v.substr(0, 2), day) && DatePart(v.substr(3, 2), month) && DatePart(v.substr(6, 4), year) &&
-        ValidCalendarDate(day, month, year)) {
-        answer = true;
-    } else {
-        fail(": Неверный формат даты \"" + aDate + "\", должен быть \"ДД.ММ.ГГГГ\": '" + aDate +
-             "' is not a valid date.");
-        answer = FFormWithErrors;
-    }
-    return answer;
+    if (form.fault == DateFault::None) return true;
+    fail(": Неверный формат даты \"" + aDate + "\", должен быть \"ДД.ММ.ГГГГ\": '" + aDate +
+         "' is not a valid date.");
+    return FFormWithErrors;
 }
 
 std::string TXMLSalesBook::CheckShortDate(const std::string& aStrDate) {
@@ -159,7 +182,9 @@ std::string TXMLSalesBook::CheckShortDate(const std::string& aStrDate) {
         t += c == ',' ? ';' : c;
     }
     if (t.find(';') != std::string::npos) return aStrDate;
-    if (CheckDate(t, false, "")) return aStrDate;
+    // The date's own form decides, in force mode too: the answer of a silent
+    // CheckDate is true for any text there, and no year would be widened.
+    if (ReadDateForm(t).fault == DateFault::None) return aStrDate;
     const std::u32string cps = CodePoints(t);
     if (cps.size() == 8) {
         std::string t2;
@@ -167,7 +192,7 @@ std::string TXMLSalesBook::CheckShortDate(const std::string& aStrDate) {
         t2 += "20";
         AppendUtf8(t2, cps[6]);
         AppendUtf8(t2, cps[7]);
-        if (CheckDate(t2, false, "")) return t2;
+        if (ReadDateForm(t2).fault == DateFault::None) return t2;
     }
     return aStrDate;
 }

@@ -151,8 +151,13 @@ TEST_F(Rules, ShortDates) {
     EXPECT_EQ(book.ErrCount(), 0);
     EXPECT_TRUE(log.lines.empty());
 
+    // Force mode must not change what is written: the same answers, so
+    // "13.01.24" still becomes a valid date instead of going out as is.
     book.SetFormWithErrors(true);
-    EXPECT_EQ(book.CheckShortDate("31.12.21"), "31.12.21");
+    for (const auto& [in, out] : cases) EXPECT_EQ(book.CheckShortDate(in), out) << "forced: " << in;
+    EXPECT_EQ(book.CheckShortDate("13.01.24"), "13.01.2024");
+    EXPECT_EQ(book.ErrCount(), 0);
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(Normalisation, LineSumsAndTotals) {
