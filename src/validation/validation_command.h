@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/message_log.h"
 
@@ -20,6 +21,13 @@ enum class ValidationResult { Valid, Invalid };
 // is answered Invalid with the parser's reason. Throws EXSDError when the
 // check itself cannot run (the file cannot be read or is too large, a carried
 // schema is refused); the log has then been cleared only.
+// A file that does not declare windows-1251 is reported as an error too.
 ValidationResult ValidateXmlFile(const std::string& fileName, int dataType, MessageLog& log);
+
+// True when the XML declaration at the start names windows-1251 (any case).
+bool DeclaresWindows1251(std::string_view text);
+// The data type a file says it is: 1 (the additional sheet) when it has the
+// element КнигаПродДЛ or Индекс="0000091", else 0 (the sales book).
+int DataTypeOfXml(std::string_view text);
 
 }  // namespace quill

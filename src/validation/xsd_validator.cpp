@@ -5,6 +5,7 @@
 #include "validation/xsd_validator.h"
 
 #include "validation/markup_limits.h"
+#include "validation/schema_messages.h"
 
 #include <libxml/globals.h>
 #include <libxml/parser.h>
@@ -98,7 +99,7 @@ private:
         if (line <= 0 && self->elementLines_ != nullptr && !self->elementLines_->empty())
             line = self->elementLines_->back();
         if (line <= 0 && self->parser_ != nullptr) line = xmlSAX2GetLineNumber(self->parser_);
-        self->Add(WithLine(line, TrimMessage(error->message)));
+        self->Add(WithLine(line, RussianSchemaMessage(TrimMessage(error->message))));
     }
     static void OnGeneric(void*, const char*, ...) {}
 

@@ -79,7 +79,7 @@ TEST(WrittenDocument, PassesThe508SchemaOfItsSectionOnly) {
         EXPECT_FALSE(Validate(document, other));
         // The 5.04 schema of the same section refuses it, first of all for ВерсФорм.
         EXPECT_FALSE(Validate(document, dataType == 0 ? kBookSchema504 : kAdditionalSchema504, &error));
-        EXPECT_THAT(error, HasSubstr("'5.08'"));
+        EXPECT_THAT(error, HasSubstr("значение «5.08» не входит в список допустимых"));
     }
 }
 

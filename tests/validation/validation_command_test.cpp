@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "common/encoding.h"
 #include "validation/test_files.h"
 #include "validation/xsd_validator.h"
 
@@ -106,6 +110,35 @@ TEST(ValidationCommand, UnreadableFileIsAFailureOfTheCheck) {
     EXPECT_THROW(ValidateXmlFile(ValidationData("no-such-file.xml"), 0, log), EXSDError);
     EXPECT_TRUE(log.lines.empty());
     EXPECT_THROW(ValidateXmlFile(std::string(QUILLBOOK_TEST_DATA) + "/validation", 0, log), EXSDError);
+}
+
+TEST(ValidationCommand, FileNotInWindows1251IsAnError) {
+    // The valid book re-encoded as UTF-8 with its declaration saying so: the
+    // schema accepts it, the tax service would not.
+    std::string text = DecodeWindows1251(test::ReadBytes(ValidationData("book_508_valid.xml")));
+    const std::string declared = "encoding=\"windows-1251\"";
+    ASSERT_NE(text.find(declared), std::string::npos);
+    text.replace(text.find(declared), declared.size(), "encoding=\"UTF-8\"");
+    const auto path = std::filesystem::temp_directory_path() / ("quill-utf8-" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(path, std::ios::binary) << text;
+    RecordingLog log;
+    const auto result = ValidateXmlFile(path.string(), 0, log);
+    std::filesystem::remove(path);
+    EXPECT_EQ(result, ValidationResult::Invalid);
+    EXPECT_THAT(log.lines, ElementsAre(kFileLine + path.string() + "'.",
+                                       kErrorsLine + "Файл должен быть в кодировке windows-1251"));
+}
+
+TEST(ValidationCommand, EncodingDeclarationAndDataTypeOfAFile) {
+    EXPECT_TRUE(DeclaresWindows1251("<?xml version=\"1.0\" encoding=\"windows-1251\"?><a/>"));
+    EXPECT_TRUE(DeclaresWindows1251("<?xml version='1.0' encoding = 'WINDOWS-1251'?><a/>"));
+    EXPECT_FALSE(DeclaresWindows1251("<?xml version=\"1.0\"?><a encoding=\"windows-1251\"/>"));
+    EXPECT_FALSE(DeclaresWindows1251("<a/>"));
+    EXPECT_FALSE(DeclaresWindows1251("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1251\"?>"));
+    EXPECT_EQ(DataTypeOfXml(test::ReadBytes(ValidationData("book_508_valid.xml"))), 0);
+    EXPECT_EQ(DataTypeOfXml(test::ReadBytes(ValidationData("additional_508_valid.xml"))), 1);
+    EXPECT_EQ(DataTypeOfXml(test::ReadBytes(ValidationData("additional_504_valid.xml"))), 1);
+    EXPECT_EQ(DataTypeOfXml("<Документ Индекс=\"0000091\"/>"), 1);
 }
 
 }  // namespace

@@ -114,9 +114,12 @@ TEST(TXSDValidator, ReportsEveryFaultyLineElementWithItsLine) {
     ASSERT_FALSE(validator.Valid());
     const auto lines = Lines(validator.Error());
     ASSERT_EQ(lines.size(), 3u) << validator.Error();
-    EXPECT_THAT(lines[0], AllOf(HasSubstr("Строка 8: "), HasSubstr("'НомСчФПрод'"), HasSubstr("required")));
-    EXPECT_THAT(lines[1], AllOf(HasSubstr("Строка 11: "), HasSubstr("'ДатаСчФПрод'"), HasSubstr("2017-01-12")));
-    EXPECT_THAT(lines[2], AllOf(HasSubstr("Строка 16: "), HasSubstr("'Примечание'"), HasSubstr("not expected")));
+    // The common messages in their Russian form, naming element, attribute and value.
+    EXPECT_EQ(lines[0], "Строка 8: Элемент «КнПродСтр»: отсутствует обязательный атрибут «НомСчФПрод».");
+    EXPECT_THAT(lines[1], AllOf(HasSubstr("Строка 11: Элемент «КнПродСтр», атрибут «ДатаСчФПрод»: значение "
+                                          "«2017-01-12» не соответствует шаблону «")));
+    EXPECT_EQ(lines[2], "Строка 16: Элемент «Примечание»: элемент здесь не ожидается. Ожидается: КодВидОпер, "
+                        "ДокПдтвОпл, СвПокуп, СвПос.");
 }
 
 // Dates of the format: ДД.ММ.ГГГГ, real calendar days, 29.02 in years divisible by 4.
