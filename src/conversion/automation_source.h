@@ -24,6 +24,7 @@ public:
     std::string CellText(int row, int column) override { return cells_.ValueText(row - 1, column - 1); }
     std::string DataText(int row, int column) override { return cells_.ValueText(row - 1, column - 1); }
     bool IsMerged(int row, int column) override { return cells_.Merged(row - 1, column - 1); }
+    std::string SheetName() override { return cells_.SheetName(); }
     void Close() override;
 
 private:

@@ -23,6 +23,8 @@ public:
     // Text used as a data value.
     virtual std::string DataText(int row, int column) = 0;
     virtual bool IsMerged(int row, int column) = 0;
+    // The name of the sheet read, for the locations of findings.
+    virtual std::string SheetName() { return {}; }
     virtual void Close() = 0;
 };
 

@@ -11,9 +11,9 @@ std::unique_ptr<CellSource> MakeCellSource(bool useAutomation) {
 }
 
 bool ReadExcelFile(const ConversionOptions& options, TXMLFields& fields, MessageLog& log, ProgressSink& progress,
-                   Prompts& prompts) {
+                   Prompts& prompts, SheetPlace* place) {
     const std::unique_ptr<CellSource> source = MakeCellSource(UseAutomation(options));
-    return ReadSheet(*source, options.SourcePath, fields, log, progress, prompts);
+    return ReadSheet(*source, options.SourcePath, fields, log, progress, prompts, place);
 }
 
 }  // namespace quill

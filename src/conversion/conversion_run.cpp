@@ -1,6 +1,7 @@
 // The steps of the conversion command, shared by the window and the CLI.
 #include "conversion/conversion_run.h"
 
+#include "conversion/book_diagnosis.h"
 #include "conversion/sheet_reader.h"
 
 namespace quill {
@@ -19,6 +20,9 @@ ConversionResult RunConversion(const ConversionEntries& entries, TXMLFields& fie
     if (!ReadExcelFile(options, fields, context.log, context.progress, context.prompts)) {
         context.log.Append("В файле \"" + options.SourcePath + "\" не содержится Книга продаж" +
                            ", для нее не определены заголовки столбцов или имеются другие ошибки.");
+        // What was found nearest to a book, when a known cause is seen.
+        const auto kind = useAutomation ? CellSourceKind::Automation : CellSourceKind::Workbook;
+        if (const auto why = DiagnoseMissingBook(options.SourcePath, kind)) context.log.Append(*why);
         result.outcome = ConversionOutcome::ReadFailed;
         return result;
     }

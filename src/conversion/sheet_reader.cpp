@@ -76,6 +76,38 @@ int FindHeader(CellSource& source, const SourceRules& rules, TXMLFields& fields,
     return -1;
 }
 
+// A row-number cell without a single digit ("Всего", "Итого:") is the
+// book's own totals row: the data rows end above it, without an error.
+bool EndsDataRows(const std::string& rowNumberText) { return DigitsOnly(rowNumberText).empty(); }
+
+// Digits, and at most a point after them ("3."), as the workbook source reads
+// row numbers; what the gap check counts as a cut-off row.
+bool IsRowNumberShape(const std::string& text) {
+    std::string t = Trim(text);
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return IsAllDigits(t);
+}
+
+constexpr int kTotalsRows = 10;  // rows looked at below the data for the book's "Всего"
+
+// The book's own totals row: the first of the rows just below the data in
+// which a cell of the map's columns starts with "Всего".
+void FindTotalsRow(CellSource& source, int lastDataRow, const TXMLFields& fields, SheetPlace& place) {
+    const std::string total = UpperCase("Всего");
+    for (int q = lastDataRow + 1; q <= lastDataRow + kTotalsRows; ++q) {
+        bool found = false;
+        for (const TXMLField& f : fields) {
+            for (int c : f.Columns)
+                if (UpperCase(Trim(source.DataText(q, c))).rfind(total, 0) == 0) found = true;
+        }
+        if (!found) continue;
+        place.totalsRow = q - place.columnBase;
+        place.totals.clear();
+        for (const TXMLField& f : fields) place.totals.push_back(Trim(source.DataText(q, f.Columns.front())));
+        return;
+    }
+}
+
 }  // namespace
 
 bool UseAutomation(const ConversionOptions& options) {
@@ -87,7 +119,7 @@ bool UseAutomation(const ConversionOptions& options) {
 }
 
 bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, MessageLog& log,
-               ProgressSink& progress, Prompts& prompts) {
+               ProgressSink& progress, Prompts& prompts, SheetPlace* place) {
     SourceCloser closer(source);
     const SourceRules rules = RulesOf(source.Kind());
     const std::string trimmed = Trim(path);
@@ -109,6 +141,12 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
     if (r < 0) return false;
 
     const int c0 = fields[0].Columns.front();
+    if (place) {
+        const int base = rules.automation ? 1 : 0;
+        place->sheetName = source.SheetName();
+        place->firstDataRow = r + 1 - base;
+        place->columnBase = base;
+    }
     if (rules.automation) {
         log.Append("Заполнение данными...");
         log.Append("Строка 0");
@@ -119,6 +157,7 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         std::string t = source.CellText(r + 1, c0);
         if (t.empty()) break;
         if (rules.automation && !IsAllDigits(t)) break;
+        if (EndsDataRows(t)) break;
         ++r;
         if (rules.automation) log.ReplaceLast("Строка " + std::to_string(r));
         if (!firstRow && t == previous) {
@@ -133,7 +172,8 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
             std::string value = Trim(source.DataText(r, f.Columns.front()));
             for (size_t i = 1; i < f.Columns.size(); ++i) {
                 const std::string u = Trim(source.DataText(r, f.Columns[i]));
-                if (rules.automation && u.empty()) continue;
+                // An empty piece joins nothing: "123;" would fail the checks of a valid book.
+                if (u.empty()) continue;
                 value += ';';
                 value += u;
             }
@@ -143,16 +183,17 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
 
     // A numbered row further down means rows were cut off by a gap (or, with
     // the automation rules, by a row number that is not digits alone): report
-    // it rather than convert part of the book. With those rules only a text of
-    // digits counts, so totals and signatures below the table do not.
+    // it rather than convert part of the book. Only a text shaped like a row
+    // number counts, so totals and signatures below the table do not.
     for (int q = r + 1; q <= r + kGapRows; ++q) {
         const std::string t = source.CellText(q, c0);
-        if (rules.automation ? !IsAllDigits(Trim(t)) : t.empty()) continue;
+        if (rules.automation ? !IsAllDigits(Trim(t)) : !IsRowNumberShape(t)) continue;
         const int sheetRow = rules.automation ? r : r + 1;
         log.Append("В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки " +
                    std::to_string(sheetRow) + ". Исправьте, пожалуйста и запустите формирование заново.");
         return false;
     }
+    if (place && !fields[0].StrValues.empty()) FindTotalsRow(source, r, fields, *place);
     return !fields[0].StrValues.empty();
 }
 

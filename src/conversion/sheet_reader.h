@@ -11,6 +11,7 @@
 #include "conversion/cell_source.h"
 #include "conversion/column_map.h"
 #include "conversion/conversion_options.h"
+#include "conversion/message_location.h"
 
 namespace quill {
 
@@ -23,12 +24,13 @@ std::unique_ptr<CellSource> MakeCellSource(bool useAutomation);
 
 // Reads the workbook at `path` (trimmed here) through `source` into `fields`,
 // which must have been emptied by InitXMLFields. True when at least one data
-// row was read. The source is closed on every way out.
+// row was read. The source is closed on every way out. `place`, when given,
+// learns where the data rows stand and the book's own totals row.
 bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, MessageLog& log,
-               ProgressSink& progress, Prompts& prompts);
+               ProgressSink& progress, Prompts& prompts, SheetPlace* place = nullptr);
 
 // The run's reading: the source chosen by UseAutomation over the source path.
 bool ReadExcelFile(const ConversionOptions& options, TXMLFields& fields, MessageLog& log, ProgressSink& progress,
-                   Prompts& prompts);
+                   Prompts& prompts, SheetPlace* place = nullptr);
 
 }  // namespace quill

@@ -6,12 +6,14 @@
 
 namespace quill {
 
-void WorkbookCells::Attach(TWorkbook& workbook) {
+void WorkbookCells::Attach(TWorkbook& workbook, int sheetIndex) {
     if (workbook.Sheets().Count() == 0) throw EXLSError(EXLS_NOSHEETS);
-    sheet_ = &workbook.Sheets().GetSheet(0);
+    sheet_ = &workbook.Sheets().GetSheet(sheetIndex);
     maxRow_ = workbook.MaxRow();
     maxColumn_ = workbook.MaxColumn();
 }
+
+std::string WorkbookCells::SheetName() const { return sheet_ ? sheet_->Name() : std::string(); }
 
 bool WorkbookCells::Inside(int row, int column) const {
     return sheet_ != nullptr && row >= 0 && row <= maxRow_ && column >= 0 && column <= maxColumn_;

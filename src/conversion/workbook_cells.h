@@ -12,10 +12,12 @@ namespace quill {
 
 class WorkbookCells {
 public:
-    // Sheet 0 of the workbook; a workbook without sheets is refused with
-    // EXLSError EXLS_NOSHEETS (an opening failure for the caller).
-    void Attach(TWorkbook& workbook);
+    // Sheet 0 of the workbook (or the one given); a workbook without sheets
+    // is refused with EXLSError EXLS_NOSHEETS (an opening failure for the caller).
+    void Attach(TWorkbook& workbook, int sheetIndex = 0);
     void Detach() { sheet_ = nullptr; }
+    // The name of the sheet read; empty when none is attached.
+    std::string SheetName() const;
 
     // The display text of the cell's number format.
     std::string DisplayText(int row, int column);

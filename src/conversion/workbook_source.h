@@ -22,6 +22,7 @@ public:
     std::string CellText(int row, int column) override { return cells_.DisplayText(row, column); }
     std::string DataText(int row, int column) override { return cells_.ValueText(row, column); }
     bool IsMerged(int row, int column) override { return cells_.Merged(row, column); }
+    std::string SheetName() override { return cells_.SheetName(); }
     void Close() override;
 
 private:

@@ -123,7 +123,9 @@ private:
     bool CurrentDataMode() const { return FLastActual && FCorrNo >= 1; }
     // Writes "№" + FCurNo + aText and counts it.
     void ReportRow(const std::string& aText);
-    void Report(const std::string& aLine);
+    // Writes the line as a finding about FField (and the data row of index
+    // aRowIndex, when given) and counts it.
+    void Report(const std::string& aLine, const std::string& aRowNo = {}, long aRowIndex = -1);
     // Checks that the value holds no character XML cannot carry; reports the
     // first one. In force mode the characters become spaces and the answer is true.
     bool XmlSafe(std::string& aValue, const std::string& aName, const std::string& aSuffix);
@@ -142,6 +144,9 @@ private:
 
     XmlElement* FCurrentInvoice = nullptr;
     std::string FCurNo = "0";
+    // The attribute or element whose value is being checked ("ДатаСчФПрод",
+    // "СвПокуп/ИННЮЛ"): findings carry it so a front end can say where they are.
+    std::string FField;
     bool FFormWithErrors = false;
     int32_t FErrCount = 0;
     bool FLastActual = false;

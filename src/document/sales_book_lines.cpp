@@ -87,6 +87,7 @@ bool TXMLSalesBook::WriteInvoice(
     const std::string& aSumNDSSF20, const std::string& aSumNDSSF18, const std::string& aSumNDSSF10,
     const std::string& aSumTaxFree, const std::string& aOperCode, const std::string& /*aCodeTov*/, int aDataType) {
     if (CurrentDataMode() || !Document) return false;
+    FField = "НомерПор";
     if (IsBlank(aNo)) {
         Report("Не указан номер строки книги продаж");
         return false;
@@ -98,19 +99,24 @@ bool TXMLSalesBook::WriteInvoice(
     FCurrentInvoice = &book.AppendChild(aDataType == 0 ? "КнПродСтр" : "КнПродДЛСтр");
 
     const bool forced = FFormWithErrors;
-    // A failed cross-field rule: reported, and the row ends unless forced.
-    auto crossRule = [&](const std::string& text) {
+    // A failed cross-field rule about the attribute: reported, and the row
+    // ends unless forced.
+    auto crossRule = [&](const char* attribute, const std::string& text) {
+        FField = attribute;
         ReportRow(text);
         return forced;
     };
     // An optional number attribute (left out when empty).
     auto optionalSum = [&](const char* name, const std::string& value, const char* rule, const char* suffix) {
+        FField = name;
         if (!value.empty() && CheckNumber(value, rule, suffix)) SetLineSum(name, value, suffix);
     };
     auto optionalDate = [&](const char* name, const std::string& value, const char* suffix) {
+        FField = name;
         if (!value.empty() && CheckDate(value, true, suffix)) SetLineAttr(name, value, suffix);
     };
     auto optionalText = [&](const char* name, const std::string& value, const char* rule, const char* suffix) {
+        FField = name;
         if (!value.empty() && CheckText(value, rule, suffix)) SetLineAttr(name, value, suffix);
     };
 
@@ -118,21 +124,23 @@ bool TXMLSalesBook::WriteInvoice(
     if (!CheckNumber(aNo, "12", "") || !SetLineSum("НомерПор", aNo, "")) return false;
     {
         const char* suffix = " (ошибка в номере счета-фактуры)";
+        FField = "НомСчФПрод";
         if (!CheckText(aAccNoProd, "1-1000", suffix) || !SetLineAttr("НомСчФПрод", aAccNoProd, suffix)) return false;
     }
     {
         const char* suffix = " (ошибка в дате счета-фактуры)";
+        FField = "ДатаСчФПрод";
         if (!CheckDate(aAccDateProd, true, suffix) || !SetLineAttr("ДатаСчФПрод", aAccDateProd, suffix))
             return false;
     }
 
     // Correction of the invoice.
     if (aAccNoCorrProd.empty() != aAccDateCorrProd.empty() &&
-        !crossRule(": Поля \"Номер исправления счета-фактуры продавца\" и \"Дата исправления счета-фактуры "
+        !crossRule("ДатаИспрСчФ", ": Поля \"Номер исправления счета-фактуры продавца\" и \"Дата исправления счета-фактуры "
                    "продавца\" должны быть оба заполнены или оба не заполнены!"))
         return false;
     if (!aAccNoCorrProd.empty() && !IntegerAtLeastOne(aAccNoCorrProd) &&
-        !crossRule(": Значение поля \"Номер исправления счета-фактуры продавца\" должно быть больше или равно 1!"))
+        !crossRule("НомИспрСчФ", ": Значение поля \"Номер исправления счета-фактуры продавца\" должно быть больше или равно 1!"))
         return false;
     optionalSum("НомИспрСчФ", aAccNoCorrProd, "3", " (ошибка в номере исправления СФ)");
     optionalDate("ДатаИспрСчФ", aAccDateCorrProd, " (ошибка в дате исправления СФ)");
@@ -140,22 +148,22 @@ bool TXMLSalesBook::WriteInvoice(
     // Corrective invoice.
     if (aAccNoInvProd.empty() &&
         (!aAccDateInvProd.empty() || !aAccNoCorrInvProd.empty() || !aAccDateCorrInvProd.empty()) &&
-        !crossRule(": Поле \"Номер корректировочного счета-фактуры продавца\" должно быть заполнено!"))
+        !crossRule("НомКСчФПрод", ": Поле \"Номер корректировочного счета-фактуры продавца\" должно быть заполнено!"))
         return false;
     optionalText("НомКСчФПрод", aAccNoInvProd, "1-256", " (ошибка в столбце \"Номер кор. СФ\")");
     if (aAccDateInvProd.empty() &&
         (!aAccNoInvProd.empty() || !aAccNoCorrInvProd.empty() || !aAccDateCorrInvProd.empty()) &&
-        !crossRule(": Поле \"Дата корректировочного счета-фактуры продавца\" должно быть заполнено!"))
+        !crossRule("ДатаКСчФПрод", ": Поле \"Дата корректировочного счета-фактуры продавца\" должно быть заполнено!"))
         return false;
     optionalDate("ДатаКСчФПрод", aAccDateInvProd, " (ошибка в столбце \"Дата кор. СФ\")");
 
     // Correction of the corrective invoice.
     if (aAccNoCorrInvProd.empty() != aAccDateCorrInvProd.empty() &&
-        !crossRule(": Поля \"Номер исправления корректировочного счета-фактуры продавца\" и \"Дата исправления "
+        !crossRule("ДатаИспрКСчФ", ": Поля \"Номер исправления корректировочного счета-фактуры продавца\" и \"Дата исправления "
                    "корректировочного счета-фактуры продавца\" должны быть оба заполнены или оба не заполнены!"))
         return false;
     if (!aAccNoCorrInvProd.empty() && !IntegerAtLeastOne(aAccNoCorrInvProd) &&
-        !crossRule(": Значение поля \"Номер исправления корректировочного счета-фактуры продавца\" должно быть "
+        !crossRule("НомИспрКСчФ", ": Значение поля \"Номер исправления корректировочного счета-фактуры продавца\" должно быть "
                    "больше или равно 1!"))
         return false;
     optionalSum("НомИспрКСчФ", aAccNoCorrInvProd, "3", " (ошибка в столбце \"Номер исправления кор. СФ\")");
@@ -166,15 +174,16 @@ bool TXMLSalesBook::WriteInvoice(
     if (!aCurrCodeOKV.empty()) {
         currency = CodePointLength(aCurrCodeOKV) <= 3 ? aCurrCodeOKV : DigitsOnly(aCurrCodeOKV);
         const char* suffix = " (ошибка в столбце \"Код валюты по ОКВ\")";
+        FField = "ОКВ";
         if (CheckText(currency, "=3", suffix)) SetLineAttr("ОКВ", currency, suffix);
     }
     if (!currency.empty() && currency != "643" && aSumSFV.empty() &&
-        !crossRule(": Стоимость продаж по счету-фактуре в валюте счета-фактуры должна быть заполнена!"))
+        !crossRule("СтоимПродСФВ", ": Стоимость продаж по счету-фактуре в валюте счета-фактуры должна быть заполнена!"))
         return false;
     optionalSum("СтоимПродСФВ", aSumSFV, "19.2", " (ошибка в столбце \"Стоимость продаж по СФ в валюте СФ\")");
 
     if (aSumSF.empty() && aSumTaxFree.empty() &&
-        !crossRule(": Должно быть заполнено хотя бы одно из двух значений: СтоимПродСФ или СтоимПродОсв!"))
+        !crossRule("СтоимПродСФ", ": Должно быть заполнено хотя бы одно из двух значений: СтоимПродСФ или СтоимПродОсв!"))
         return false;
     optionalSum("СтоимПродСФ", aSumSF, "19.2", " (ошибка в столбце \"Стоимость продаж по СФ в рублях и копейках\")");
     optionalSum("СтоимПродСФ20", aSumSF20, "19.2", " (ошибка в стоимости продаж по ставке 20%)");
@@ -190,19 +199,22 @@ bool TXMLSalesBook::WriteInvoice(
     for (const TaxRate& r : {TaxRate{"20", aSumSF20, aSumNDSSF20}, TaxRate{"18", aSumSF18, aSumNDSSF18},
                              TaxRate{"10", aSumSF10, aSumNDSSF10}}) {
         const std::string rate = r.rate;
+        const std::string attribute = "СумНДССФ" + rate;
         if (r.tax.empty() && !r.base.empty() &&
-            !crossRule(": Поле СумНДССФ" + rate + " должно быть заполнено!"))
+            !crossRule(attribute.c_str(), ": Поле СумНДССФ" + rate + " должно быть заполнено!"))
             return false;
         const std::string suffix = " (ошибка в сумме налога (НДС) по ставке " + rate + "%)";
+        FField = attribute;
         if (!r.tax.empty() && CheckNumber(r.tax, "19.2", suffix)) SetLineSum("СумНДССФ" + rate, r.tax, suffix);
     }
     optionalSum("СтоимПродОсв", aSumTaxFree, "19.2", " (ошибка в стоимости продаж, освобожденных от налога)");
 
-    if (aOperCode.empty() && !crossRule(": Код вида операции должен быть заполнен!")) return false;
+    if (aOperCode.empty() && !crossRule("КодВидОпер", ": Код вида операции должен быть заполнен!")) return false;
     for (const std::string& item : SplitOperationCodes(aOperCode)) {
         if (IsBlank(item)) continue;
         std::string code = TwoDigitCode(Trim(item));
         const char* suffix = " (ошибка в коде видов операций)";
+        FField = "КодВидОпер";
         if (CheckText(code, "=2", suffix) && XmlSafe(code, "КодВидОпер", suffix))
             FCurrentInvoice->AppendChild("КодВидОпер").SetText(code);
     }
@@ -219,18 +231,23 @@ void TXMLSalesBook::WriteSvedTovProsled(const std::string& aRegNom, const std::s
         if (passed && XmlSafe(v, name, suffix)) sved.SetAttribute(name, v);
     };
     const char* suffix = " (ошибка в столбце \"Регистрационный номер декларации на товары\")";
+    FField = "РегНомПросл";
     if (!aRegNom.empty()) set("РегНомПросл", aRegNom, CheckText(aRegNom, "13-29", suffix), suffix);
     suffix = " (ошибка в столбце \"Код количественной единицы измерения товара\")";
+    FField = "ОКЕИ";
     if (!aOKEI.empty()) set("ОКЕИ", aOKEI, CheckText(aOKEI, "3-4", suffix), suffix);
     suffix = " (ошибка в столбце \"Количество товара, подлежащего прослеживаемости\")";
+    FField = "КолТовПросл";
     if (!aColTov.empty()) set("КолТовПросл", aColTov, CheckNumber(aColTov, "10", suffix), suffix);
     suffix = " (ошибка в столбце \"Стоимость товара, подлежащего прослеживаемости, без НДС\")";
+    FField = "СтоимТовПросл";
     if (!aStoimTov.empty()) set("СтоимТовПросл", aStoimTov, CheckNumber(aStoimTov, "17", suffix), suffix);
 }
 
 void TXMLSalesBook::WriteKodTov(const std::string& aCodeTov) {
     if (!FCurrentInvoice || aCodeTov.empty()) return;
     const char* suffix = " (ошибка в номере кода вида товара)";
+    FField = "КодВидТовар";
     std::string code = aCodeTov;
     if (CheckText(code, "4-10", suffix) && XmlSafe(code, "КодВидТовар", suffix))
         FCurrentInvoice->AppendChild("КодВидТовар").SetText(code);
@@ -239,12 +256,14 @@ void TXMLSalesBook::WriteKodTov(const std::string& aCodeTov) {
 bool TXMLSalesBook::WritePayDoc(const std::string& aDocNum, const std::string& aDocDate) {
     if (!FCurrentInvoice) return false;
     XmlElement& doc = FCurrentInvoice->AppendChild("ДокПдтвОпл");
+    FField = "НомДокПдтвОпл";
     if (CheckText(aDocNum, "1-256", "")) {
         std::string num = aDocNum;
         if (XmlSafe(num, "НомДокПдтвОпл", "")) doc.SetAttribute("НомДокПдтвОпл", num);
     } else {
         FLog.AppendToLast(". Поле \"Номер документа, подтверждающего оплату\" должно быть заполнено!");
     }
+    FField = "ДатаДокПдтвОпл";
     if (CheckDate(aDocDate, true, "")) {
         std::string date = aDocDate;
         if (!XmlSafe(date, "ДатаДокПдтвОпл", "")) return false;
@@ -265,13 +284,17 @@ bool TXMLSalesBook::WriteParticipant(const std::string& aElement, const std::str
         e.SetAttribute(name, v);
         return true;
     };
+    // The finding names the element too: buyer and intermediary share the attributes.
+    const auto field = [&](const char* name) { FField = aElement + "/" + name; };
     if (!aJurInn.empty() || !aJurKpp.empty()) {
         XmlElement& jur = participant.Child("СведЮЛ");
+        field("ИННЮЛ");
         if (!CheckText(aJurInn, "=10", "")) {
             FLog.AppendToLast(" / ИНН организации");
             return false;
         }
         if (!set(jur, "ИННЮЛ", aJurInn)) return false;
+        field("КПП");
         if (!CheckText(aJurKpp, "=9", "")) {
             FLog.AppendToLast(" / КПП организации");
             return false;
@@ -280,6 +303,7 @@ bool TXMLSalesBook::WriteParticipant(const std::string& aElement, const std::str
     }
     if (aFizInn.empty()) return true;
     XmlElement& fiz = participant.Child("СведИП");
+    field("ИННФЛ");
     if (!CheckText(aFizInn, "=12", "")) {
         FLog.AppendToLast(" / ИНН физ. лица");
         return false;

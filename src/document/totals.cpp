@@ -98,6 +98,7 @@ std::string TXMLSalesBook::SumValues(const std::vector<std::string>& aValues, co
     long double extra = 0;
     // The typed totals belong to the additional sheet; a blank one adds nothing.
     if (FUseBook && FDataType != 0 && !IsBlank(aExtraValue) && !ReadExtraValue(aExtraValue, sep, extra)) {
+        FField.clear();
         Report("Не могу добавить \"" + aExtraValue + "\".");
         extra = 0;
     }
@@ -115,7 +116,8 @@ std::string TXMLSalesBook::SumValues(const std::vector<std::string>& aValues, co
         // so it is an error of its row; the box is shown once per column.
         const std::string message = "'" + normalized + "' is not a valid floating point value";
         const std::string rowNo = aRowNumbers && row < aRowNumbers->size() ? (*aRowNumbers)[row] : std::string();
-        Report("№" + rowNo + ": " + aErrCaption + " " + message);
+        FField.clear();
+        Report("№" + rowNo + ": " + aErrCaption + " " + message, rowNo, static_cast<long>(row));
         if (!boxShown) {
             FPrompts.ShowMessage("Внимание", PromptIcon::Warning, aErrCaption + "\r\n" + message);
             boxShown = true;
@@ -126,6 +128,7 @@ std::string TXMLSalesBook::SumValues(const std::vector<std::string>& aValues, co
 
 void TXMLSalesBook::SetTotal(int aDataType, const std::string& aName, const std::string& aValue) {
     std::string value = NormalizeTotal(aValue);
+    FField = aName;
     if (!XmlSafe(value, aName, "")) return;
     BookElement(aDataType).SetAttribute(aName, value);
 }

@@ -87,7 +87,7 @@ void MergedBook(FakeSource& s, int base) {
     s.Set(r + 2, c + 2, " 124 ");
 }
 
-TEST_F(SheetReaderTest, WorkbookSourceReadsMergedHeaderAndJoinsEmptyParts) {
+TEST_F(SheetReaderTest, WorkbookSourceReadsMergedHeaderAndLeavesOutEmptyParts) {
     FakeSource s(CellSourceKind::Workbook);
     MergedBook(s, 0);
     ASSERT_TRUE(Read(s));
@@ -96,7 +96,8 @@ TEST_F(SheetReaderTest, WorkbookSourceReadsMergedHeaderAndJoinsEmptyParts) {
     EXPECT_THAT(fields[xfNo].Columns, ElementsAre(1));
     EXPECT_THAT(fields[xfInvoice].Columns, ElementsAre(3, 4));
     EXPECT_THAT(fields[xfCodeTov].Columns, ElementsAre(5));
-    EXPECT_THAT(fields[xfInvoice].StrValues, ElementsAre("123;01.02.2021", "124;"));
+    // An empty piece is not joined: "124;" would fail the number and date checks.
+    EXPECT_THAT(fields[xfInvoice].StrValues, ElementsAre("123;01.02.2021", "124"));
     EXPECT_THAT(fields[xfNo].StrValues, ElementsAre("1", "2"));
     for (const auto& f : fields) EXPECT_EQ(f.StrValues.size(), 2u) << f.FieldName;
     EXPECT_TRUE(log.lines.empty());
@@ -220,7 +221,7 @@ TEST_F(SheetReaderTest, GapInNumberingIsReportedWithTheSheetRow) {
     EXPECT_FALSE(Read(s));
     EXPECT_THAT(log.lines, ElementsAre("В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки "
                                        "12. Исправьте, пожалуйста и запустите формирование заново."));
-    // Anything within 1000 rows counts; a cell further down does not.
+    // A row number within 1000 rows counts; a cell further down does not.
     FakeSource t(CellSourceKind::Workbook);
     t.Header(0, 0);
     t.Set(1, 0, "1");
@@ -256,6 +257,33 @@ TEST_F(SheetReaderTest, AutomationStopsAtRowNumberThatIsNotDigitsAndReportsRowsC
     EXPECT_TRUE(Read(t));
     EXPECT_THAT(fields[xfNo].StrValues, ElementsAre("1"));
     EXPECT_EQ(log.lines.back(), "Строка 2");
+}
+
+TEST_F(SheetReaderTest, WorkbookSourceTotalsRowEndsTheDataAndLinesBelowAreNoGap) {
+    FakeSource s(CellSourceKind::Workbook);
+    s.Header(0, 0);
+    s.Set(1, 0, "1");
+    s.Set(2, 0, "2.");  // the workbook source reads this row number as it is
+    s.Set(3, 0, " Всего ");
+    s.Set(6, 0, "Главный бухгалтер ________ Иванова И.И.");
+    s.Set(8, 0, "Дата 31.03.2024");
+    ASSERT_TRUE(Read(s));
+    EXPECT_THAT(fields[xfNo].StrValues, ElementsAre("1", "2."));
+    EXPECT_TRUE(log.lines.empty());
+
+    // A row number below the totals row still means rows were cut off.
+    for (const char* number : {"3", " 4 ", "5."}) {
+        FakeSource t(CellSourceKind::Workbook);
+        t.Header(0, 0);
+        t.Set(1, 0, "1");
+        t.Set(2, 0, "Итого:");
+        t.Set(4, 0, number);
+        InitXMLFields(fields);
+        log.lines.clear();
+        EXPECT_FALSE(Read(t)) << number;
+        EXPECT_THAT(log.lines, ElementsAre("В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после "
+                                           "строки 2. Исправьте, пожалуйста и запустите формирование заново."));
+    }
 }
 
 TEST_F(SheetReaderTest, OpeningFailureShowsTheBox) {
