@@ -11,7 +11,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   libicu-dev libxml2-dev libxml2-utils libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-xlrd python3-openpyxl python3-xmlschema
+  python3 python3-xlrd python3-openpyxl python3-xmlschema python3-odf
 )
 
 missing=()

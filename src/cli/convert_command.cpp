@@ -18,8 +18,8 @@ const char* kConvertHelp =
     R"(Использование: quillbook-cli convert ИСТОЧНИК [ПАРАМЕТРЫ]
 
 Формирует XML-файл книги продаж (раздел 9) или дополнительного листа книги
-продаж (раздел 9.1) декларации по НДС, формат 5.08, из книги Excel (.xls или
-.xlsx). Ищет на первом листе строку заголовка с номерами граф 1 ... 23, читает
+продаж (раздел 9.1) декларации по НДС, формат 5.08, из книги (.xls, .xlsx или
+.ods). Ищет на первом листе строку заголовка с номерами граф 1 ... 23, читает
 пронумерованные строки под ней, проверяет каждое значение и сохраняет файл,
 только если ошибок не найдено (или задан --force).
 
@@ -50,7 +50,7 @@ stderr. Код завершения: 0 - файл сохранен; 1 - файл
 Usage: quillbook-cli convert SOURCE [OPTIONS]
 
 Builds the XML file of the VAT sales book (section 9) or of its additional
-sheet (section 9.1), format 5.08, from an Excel workbook (.xls or .xlsx). It
+sheet (section 9.1), format 5.08, from a workbook (.xls, .xlsx or .ods). It
 finds the header row numbering the columns 1 ... 23 on the first sheet, reads
 the numbered rows below it, checks every value and saves the file only when no
 error was found (or with --force).

@@ -115,7 +115,8 @@ bool UseAutomation(const ConversionOptions& options) {
     std::error_code ec;
     const auto status = std::filesystem::status(std::filesystem::path(options.SourcePath), ec);
     const bool exists = !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-    return exists && LowerCase(options.SourcePath).find(".xlsx") != std::string::npos;
+    const std::string lower = LowerCase(options.SourcePath);
+    return exists && (lower.find(".xlsx") != std::string::npos || lower.find(".ods") != std::string::npos);
 }
 
 bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, MessageLog& log,

@@ -16,7 +16,8 @@
 namespace quill {
 
 // True for the 1С layout, and for the general layout with an existing file
-// whose lower-cased path contains ".xlsx".
+// whose lower-cased path contains ".xlsx" or ".ods" (books that only the
+// automation-style source opens).
 bool UseAutomation(const ConversionOptions& options);
 
 // The cell source of a run: the automation rules or our own reader's.

@@ -1,6 +1,7 @@
 // Choosing the reader of a workbook file by its first bytes.
 #include "conversion/workbook_file.h"
 
+#include "ods/ods_reader.h"
 #include "workbook/workbook.h"
 #include "xls/xls_file.h"
 
@@ -11,11 +12,14 @@ TWorkbookFile::~TWorkbookFile() = default;
 
 void TWorkbookFile::Open(const std::string& path, std::string_view password, const TXLSXReadOptions& options) {
     FXls.reset();
-    FXlsx.reset();
+    FLoaded.reset();
     FKind = DetectWorkbookFileKind(path);
     if (FKind == TWorkbookFileKind::Zip) {
-        FXlsx = std::make_unique<TWorkbook>(0);
-        LoadXlsxWorkbook(path, *FXlsx, options);
+        FLoaded = std::make_unique<TWorkbook>(0);
+        LoadXlsxWorkbook(path, *FLoaded, options);
+    } else if (FKind == TWorkbookFileKind::OpenDocument) {
+        FLoaded = std::make_unique<TWorkbook>(0);
+        LoadOdsWorkbook(path, *FLoaded, options);
     } else {
         FXls = std::make_unique<TXLSFile>();
         FXls->OpenProtectedFile(path, password);
@@ -23,7 +27,7 @@ void TWorkbookFile::Open(const std::string& path, std::string_view password, con
 }
 
 TWorkbook& TWorkbookFile::Workbook() {
-    if (FXlsx) return *FXlsx;
+    if (FLoaded) return *FLoaded;
     if (!FXls) FXls = std::make_unique<TXLSFile>();
     return FXls->Workbook();
 }

@@ -1,6 +1,7 @@
 // Opening a workbook file of either kind, chosen by its content rather than
-// its name: a compound file (.xls) goes to the .xls reader, a zip package
-// (.xlsx, .xlsm) to the .xlsx loader. The automation-style cell source of the
+// its name: a compound file (.xls) goes to the .xls reader, an OpenDocument
+// spreadsheet (.ods) to the .ods loader, any other zip package (.xlsx, .xlsm)
+// to the .xlsx loader. The automation-style cell source of the
 // conversion and `quillbook-cli inspect` open workbooks through this.
 #pragma once
 
@@ -24,7 +25,8 @@ public:
     TWorkbookFile(const TWorkbookFile&) = delete;
     TWorkbookFile& operator=(const TWorkbookFile&) = delete;
 
-    // A zip package is read by the .xlsx loader (EXLSXError on failure);
+    // An OpenDocument spreadsheet is read by the .ods loader (EODSError on
+    // failure), any other zip package by the .xlsx loader (EXLSXError);
     // anything else by the .xls reader, which refuses what is not a
     // compound file with its own errors. The password is for encrypted .xls.
     void Open(const std::string& path, std::string_view password = {}, const TXLSXReadOptions& options = {});
@@ -35,7 +37,7 @@ public:
 
 private:
     std::unique_ptr<TXLSFile> FXls;
-    std::unique_ptr<TWorkbook> FXlsx;
+    std::unique_ptr<TWorkbook> FLoaded;  // .xlsx or .ods
     TWorkbookFileKind FKind = TWorkbookFileKind::Other;
 };
 

@@ -119,6 +119,24 @@ TEST_F(EndToEndTest, ExampleXlsxMatchesItsGoldenFileInBothLayouts) {
     ExpectGolden(Saved(), "sales-book.xlsx.xml");
 }
 
+TEST_F(EndToEndTest, ExampleOdsGivesTheXlsxFileInBothLayoutsWhateverItsName) {
+    // LibreOffice's .ods of the example book converts to the .xlsx's file,
+    // byte for byte; an .ods named .xls is read by its content.
+    const fs::path namedXls = out.parent_path() / ("quill-e2e-" + std::to_string(::getpid()) + "-ods.xls");
+    fs::copy_file(kExamples + "sales-book.ods", namedXls, fs::copy_options::overwrite_existing);
+    for (const auto& [oneC, file] : {std::pair{true, kExamples + "sales-book.ods"}, {false, kExamples + "sales-book.ods"},
+                                     {true, namedXls.string()}}) {
+        SCOPED_TRACE(std::string(oneC ? "1С " : "general ") + file);
+        fs::remove_all(out / kName);
+        entries.rb1C = oneC;
+        entries.eNumDateSFDivider = oneC ? ";" : "от";
+        EXPECT_EQ(Run(file).outcome, ConversionOutcome::Saved);
+        EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 27", SavedLine(), kDone));
+        ExpectGolden(Saved(), "sales-book.xlsx.xml");
+    }
+    fs::remove(namedXls);
+}
+
 TEST_F(EndToEndTest, ExampleXlsInTheGeneralLayoutGivesTheSameFile) {
     // Our own reader with its exact header match and joins of empty parts.
     entries.eNumDateSFDivider = ";";
@@ -130,7 +148,8 @@ TEST_F(EndToEndTest, ExampleXlsInTheGeneralLayoutGivesTheSameFile) {
 }
 
 TEST_F(EndToEndTest, Book1CInBothLayoutsAndSources) {
-    for (const auto& [oneC, file] : {std::pair{true, "book-1c.xls"}, {false, "book-1c.xls"}, {true, "book-1c.xlsx"}}) {
+    for (const auto& [oneC, file] : {std::pair{true, "book-1c.xls"}, {false, "book-1c.xls"}, {true, "book-1c.xlsx"},
+                                     {true, "book-1c.ods"}}) {
         SCOPED_TRACE(std::string(oneC ? "1С " : "general ") + file);
         fs::remove_all(out / kName);
         entries.rb1C = oneC;
@@ -295,6 +314,16 @@ TEST_F(EndToEndTest, OpenpyxlBookInTheGeneralLayout) {
                                "СтоимПродОсв=\"1200.5\""));
     EXPECT_THAT(xml, HasSubstr("<СведИП ИННФЛ=\"500100732259\"/>"));
     EXPECT_THAT(xml, HasSubstr("СтПродОсвВсКПр=\"3601.5\""));
+}
+
+TEST_F(EndToEndTest, OdsOfTheOpenpyxlBookGivesTheSameFileInTheGeneralLayout) {
+    entries.rb1C = false;
+    ASSERT_EQ(Run(kData + "book-pairs-openpyxl.xlsx").outcome, ConversionOutcome::Saved);
+    const std::string fromXlsx = Saved();
+    fs::remove(out / kName);
+    ASSERT_EQ(Run(kData + "book-pairs-lo.ods").outcome, ConversionOutcome::Saved) << testing::PrintToString(log.lines);
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 6", SavedLine(), kDone));
+    EXPECT_EQ(Saved(), fromXlsx);
 }
 
 TEST_F(EndToEndTest, InputCheckFailureWritesNothing) {

@@ -1,0 +1,11 @@
+// The OpenDocument loader's exception.
+#include "ods/ods_error.h"
+
+namespace quill {
+
+EODSError::EODSError(const std::string& fileName, const std::string& reason)
+    : std::runtime_error("Cannot read the OpenDocument workbook \"" + fileName + "\": " + reason + "."),
+      FFileName(fileName),
+      FReason(reason) {}
+
+}  // namespace quill
