@@ -1,0 +1,266 @@
+// quillbook-cli batch: converts the books of a list as `convert` would, a
+// thread per book up to --jobs at a time. Each book's log goes to
+// "<book file name>.log" beside its XML file; one summary line per book and a
+// total follow. A book that fails never stops the others; on an interrupt the
+// books under way finish, the rest are left out, and no file is partial (the
+// XML and the logs are written under temporary names and renamed into place).
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "cli/commands.h"
+#include "conversion/batch_list.h"
+#include "conversion/conversion_run.h"
+
+namespace quill::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kBatchHelp =
+    R"(Использование: quillbook-cli batch СПИСОК.csv --out КАТАЛОГ [--jobs N]
+
+Преобразует книги продаж из списка так же, как convert, по книге на поток
+(одновременно не более N, по умолчанию - по числу процессоров). Список - текст
+UTF-8, поля через ";", первая строка - заголовок: file;inn;kpp;mri;ifns и по
+желанию type;layout;divider;corr;force (значения как у параметров convert;
+force: 1 или 0). Путь к книге считается от каталога списка.
+
+Журнал каждой книги записывается в КАТАЛОГ под именем "<имя файла книги>.log",
+XML-файлы - туда же. Для каждой книги выводится строка: файл; итог; имя
+XML-файла; ошибок; предупреждений; в конце - итог. Ошибка одной книги не
+останавливает остальные. Код завершения - худший из кодов книг (как у
+convert: 0, 1, 2, 3); 2 - неверные параметры или список.
+
+Usage: quillbook-cli batch LIST.csv --out DIR [--jobs N]
+
+Converts the books of a list as convert would, a thread per book (at most N at
+a time, by default the number of cores). The list is UTF-8 text, ";" between
+fields, a header line first: file;inn;kpp;mri;ifns and optionally
+type;layout;divider;corr;force. Each book's log goes to DIR as
+"<book file name>.log", beside its XML file. One line per book (file; outcome;
+XML file; errors; warnings) and a total are printed. The exit status is the
+worst of the books' (as convert's); 2 for bad arguments or a bad list.
+)";
+
+std::atomic<bool> gInterrupted{false};
+extern "C" void OnInterrupt(int) { gInterrupted = true; }
+
+// A book's log in a file: each line once, when it is final; records counted
+// by severity.
+class FileLog : public MessageLog {
+public:
+    explicit FileLog(std::ostream& out) : out_(out) {}
+    void Clear() override { Flush(); }
+    void Append(const std::string& line) override {
+        Flush();
+        pending_ = line;
+        open_ = true;
+    }
+    void ReplaceLast(const std::string& line) override {
+        if (!open_) return Append(line);
+        pending_ = line;
+    }
+    void AppendToLast(const std::string& text) override {
+        if (!open_) return Append(text);
+        pending_ += text;
+    }
+    void AppendRecord(const MessageRecord& record) override {
+        ++(record.severity == MessageSeverity::Warning ? warnings : errors);
+        Append(record.message);
+    }
+    void Flush() {
+        if (!open_) return;
+        std::string line = pending_;
+        for (size_t p; (p = line.find("\r\n")) != std::string::npos;) line.erase(p, 1);
+        out_ << line << "\n";
+        open_ = false;
+    }
+    size_t errors = 0, warnings = 0;
+
+private:
+    std::ostream& out_;
+    std::string pending_;
+    bool open_ = false;
+};
+
+class FilePrompts : public Prompts {
+public:
+    explicit FilePrompts(FileLog& log) : log_(log) {}
+    void ShowMessage(const std::string& caption, PromptIcon, const std::string& text) override {
+        log_.Append(caption + ": " + text);
+    }
+
+private:
+    FileLog& log_;
+};
+
+struct BookResult {
+    int status = kExitFailure;
+    std::string outcome = "прервано";
+    std::string xml;
+    size_t errors = 0, warnings = 0;
+    bool done = false;
+};
+
+BookResult ConvertBook(const TBatchBook& book, const std::string& logPath) {
+    BookResult result;
+    // The log under a temporary name, renamed when the book is done.
+    std::string temp = logPath + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        result.outcome = "журнал не создан";
+        return result;
+    }
+    ::close(fd);
+    {
+        std::ofstream out(temp, std::ios::binary);
+        FileLog log(out);
+        FilePrompts prompts(log);
+        NullProgress progress;
+        RunContext context{log, progress, prompts, {}, {}};
+        TXMLFields fields;
+        try {
+            const ConversionResult r = RunConversion(book.Entries, fields, context);
+            switch (r.outcome) {
+            case ConversionOutcome::InputRejected:
+                log.Append(r.failure->message);
+                result.status = kExitUsage;
+                result.outcome = "неверные параметры";
+                break;
+            case ConversionOutcome::Saved:
+                result.status = kExitOk;
+                result.outcome = "сохранен";
+                result.xml = fs::path(r.fileName).filename().string();
+                break;
+            case ConversionOutcome::NotSaved:
+                result.status = kExitNotOk;
+                result.outcome = "не сохранен";
+                break;
+            case ConversionOutcome::ReadFailed:
+                result.status = kExitNotOk;
+                result.outcome = "книга не прочитана";
+                break;
+            }
+        } catch (const std::exception& e) {
+            log.Append(e.what());
+            result.status = kExitFailure;
+            result.outcome = "сбой";
+        }
+        log.Flush();
+        result.errors = log.errors;
+        result.warnings = log.warnings;
+        out.flush();
+        if (!out) {
+            std::remove(temp.c_str());
+            result.status = kExitFailure;
+            result.outcome = "журнал не записан";
+            return result;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, logPath, ec);
+    if (ec) {
+        std::remove(temp.c_str());
+        result.status = kExitFailure;
+        result.outcome = "журнал не записан";
+    }
+    result.done = true;
+    return result;
+}
+
+int Usage(const std::string& message) {
+    std::cerr << "quillbook-cli batch: " << message << "\nquillbook-cli batch --help: справка / help\n";
+    return kExitUsage;
+}
+
+int RunBatch(const std::vector<std::string>& args) {
+    std::string list, out;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kBatchHelp;
+            return kExitOk;
+        } else if ((a == "--out" || a == "--jobs") && i + 1 < args.size()) {
+            const std::string& v = args[++i];
+            if (a == "--out") {
+                out = v;
+            } else {
+                char* end = nullptr;
+                const long n = std::strtol(v.c_str(), &end, 10);
+                if (v.empty() || *end || n < 1 || n > 256) return Usage("--jobs: число от 1 до 256 / a number 1..256");
+                jobs = static_cast<unsigned>(n);
+            }
+        } else if (a.empty() || a[0] == '-' || !list.empty()) {
+            return Usage("неверный аргумент / bad argument: " + a);
+        } else {
+            list = a;
+        }
+    }
+    if (list.empty() || out.empty()) return Usage("нужны СПИСОК и --out / LIST and --out are required");
+    std::error_code ec;
+    if (!fs::is_directory(out, ec)) return Usage("каталог не существует / no such directory: " + out);
+
+    std::vector<TBatchBook> books;
+    try {
+        books = ReadBatchList(list, out);
+    } catch (const EBatchListError& e) {
+        std::cerr << e.what() << "\n";
+        return kExitUsage;
+    }
+    // Each log is named after its book; a name taken twice gets the line number.
+    std::map<std::string, int> nameCount;
+    for (const auto& b : books) ++nameCount[fs::path(b.Entries.eExcel).filename().string()];
+    std::vector<std::string> logPaths;
+    for (const auto& b : books) {
+        const std::string name = fs::path(b.Entries.eExcel).filename().string();
+        const std::string stem = nameCount[name] > 1 ? name + "-" + std::to_string(b.Line) : name;
+        logPaths.push_back((fs::path(out) / (stem + ".log")).string());
+    }
+
+    gInterrupted = false;
+    auto previousInt = std::signal(SIGINT, OnInterrupt);
+    auto previousTerm = std::signal(SIGTERM, OnInterrupt);
+    std::vector<BookResult> results(books.size());
+    std::atomic<size_t> next{0};
+    const auto worker = [&] {
+        for (size_t i; !gInterrupted && (i = next++) < books.size();) results[i] = ConvertBook(books[i], logPaths[i]);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::min<size_t>(jobs, books.size()); ++t) threads.emplace_back(worker);
+    for (auto& t : threads) t.join();
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+
+    int worst = kExitOk;
+    size_t saved = 0, errors = 0, warnings = 0;
+    std::cout << "файл;итог;XML-файл;ошибок;предупреждений\n";
+    for (size_t i = 0; i < books.size(); ++i) {
+        const BookResult& r = results[i];
+        std::cout << books[i].Entries.eExcel << ';' << r.outcome << ';' << r.xml << ';' << r.errors << ';'
+                  << r.warnings << '\n';
+        worst = std::max(worst, r.status);
+        saved += r.status == kExitOk;
+        errors += r.errors;
+        warnings += r.warnings;
+    }
+    std::cout << "Итого: книг " << books.size() << ", сохранено " << saved << ", ошибок " << errors
+              << ", предупреждений " << warnings << (gInterrupted ? ", прервано" : "") << "\n";
+    return worst;
+}
+
+const CommandRegistration kBatch({"batch",
+                                  "преобразовать книги продаж по списку / convert the sales books of a list",
+                                  RunBatch});
+
+}  // namespace
+}  // namespace quill::cli
