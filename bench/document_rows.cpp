@@ -33,8 +33,14 @@ protected:
 void WriteRows(TXMLSalesBook& book, int64_t rows) {
     for (int64_t i = 1; i <= rows; ++i) {
         const std::string no = std::to_string(i);
-        book.WriteInvoice(no, "СФ-" + no, "15.01.2024", "", "", "", "", "", "", "643", "", "1200,00", "1000,00", "",
-                          "", "", "200,00", "", "", "", "01", "", 0);
+        book.WriteInvoice({.rowNo = no,
+                           .invoiceNo = "СФ-" + no,
+                           .invoiceDate = "15.01.2024",
+                           .currencyCode = "643",
+                           .total = "1200,00",
+                           .sums = {.base20 = "1000,00", .tax20 = "200,00"},
+                           .operationCodes = "01"},
+                          0);
         book.WritePayDoc("п/п " + no, "10.01.2024");
         book.WriteBuyer("7701234567", "770101001", "", 1);
     }

@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t base = 1; base < values.size(); base += 32) {
         auto v = [&](size_t k) { return value(base + k); };
         std::string date = book.CheckShortDate(v(2));
-        if (book.WriteInvoice(v(0), v(1), date, v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11), v(12),
-                              v(13), v(14), v(15), v(16), v(17), v(18), v(19), v(20), v(21), dataType)) {
+        const InvoiceLine line{v(0),  v(1),  date,  v(3),  v(4),  v(5),  v(6),  v(7),
+                               v(8),  v(9),  v(10), v(11), {v(12), v(13), v(14), v(15), v(16), v(17), v(18), v(19)},
+                               v(20), v(21)};
+        if (book.WriteInvoice(line, dataType)) {
             if (!v(22).empty()) book.WriteSvedTovProsled(v(22), v(23), v(24), v(25), dataType);
             book.WriteKodTov(v(21));
             book.WritePayDoc(v(26), v(27));
@@ -61,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 1 + k; i < values.size(); i += 8) column.StrValues.push_back(values[i]);
         sums.push_back(book.SumColumn(column, "caption", value(k + 1)));
     }
-    book.WriteSummary(sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7], dataType,
-                      (flags & 64) != 0, value(1), value(2), value(3), value(4), value(5), value(6), value(7),
-                      value(8));
+    const RateSums columns{sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7]};
+    const RateSums typed{value(1), value(2), value(3), value(4), value(5), value(6), value(7), value(8)};
+    book.WriteSummary(columns, dataType, (flags & 64) != 0, typed);
 
     const std::string text = book.SaveToString();
     xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "doc.xml", nullptr,

@@ -23,6 +23,10 @@ const char* kConvertHelp =
 пронумерованные строки под ней, проверяет каждое значение и сохраняет файл,
 только если ошибок не найдено (или задан --force).
 
+Quillbook формирует декларацию в формате 5.08. Декларации за налоговые периоды
+начиная с 2025 года представляются в более новом формате, который Quillbook
+пока не формирует.
+
 Параметры (как поля главного окна):
   --inn ИНН              ИНН организации (обязателен)
   --kpp КПП              КПП (обязателен, если ИНН короче 12 символов)
@@ -54,6 +58,9 @@ sheet (section 9.1), format 5.08, from a workbook (.xls, .xlsx or .ods). It
 finds the header row numbering the columns 1 ... 23 on the first sheet, reads
 the numbered rows below it, checks every value and saves the file only when no
 error was found (or with --force).
+
+Quillbook writes declaration format 5.08. Declarations for reporting periods
+from 2025 on use a newer format, which Quillbook does not write yet.
 
 Options (the entries of the main window):
   --inn INN              taxpayer number of the company (required)

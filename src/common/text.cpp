@@ -1,3 +1,4 @@
+// Text helpers: trimming, UTF-8 code points, locale case mapping, UTF-16.
 #include "common/text.h"
 
 #include <unicode/uchar.h>
@@ -20,12 +21,30 @@ std::string& TextLocaleName() {
 // everything else follows ICU's per-code-point mapping.
 char32_t MapUpper(char32_t cp, bool turkic) {
     if (turkic && cp == U'i') return U'\u0130';
+    if (cp < 0x80) return cp >= 'a' && cp <= 'z' ? cp - 32 : cp;  // ASCII without a call into ICU
     return static_cast<char32_t>(u_toupper(static_cast<UChar32>(cp)));
 }
 
 char32_t MapLower(char32_t cp, bool turkic) {
     if (turkic && cp == U'I') return U'\u0131';
     return static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp)));
+}
+
+// Each code point of s through map. Bytes that are not valid UTF-8 stay as
+// they are; only a real U+FFFD (three bytes) is mapped.
+template <class Map>
+std::string MapCodePoints(std::string_view s, Map map) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t pos = 0; pos < s.size();) {
+        const size_t start = pos;
+        const char32_t cp = NextCodePoint(s, pos);
+        if (cp == 0xFFFD && pos - start != 3)
+            out.append(s.substr(start, pos - start));
+        else
+            AppendUtf8(out, map(cp));
+    }
+    return out;
 }
 
 bool IsTurkic() {
@@ -126,35 +145,31 @@ size_t CodePointLength(std::string_view s) {
 }
 
 std::string UpperCase(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
     const bool turkic = IsTurkic();
-    for (size_t pos = 0; pos < s.size();) {
-        size_t start = pos;
-        char32_t cp = NextCodePoint(s, pos);
-        if (cp < 0x80 && !turkic) {
-            out += (cp >= 'a' && cp <= 'z') ? static_cast<char>(cp - 32) : static_cast<char>(cp);
-        } else if (cp == 0xFFFD && !(pos - start == 3)) {
-            out.append(s.substr(start, pos - start));  // keep invalid bytes as they are
-        } else {
-            AppendUtf8(out, MapUpper(cp, turkic));
-        }
-    }
-    return out;
+    return MapCodePoints(s, [turkic](char32_t cp) { return MapUpper(cp, turkic); });
 }
 
 std::string LowerCase(std::string_view s) {
+    const bool turkic = IsTurkic();
+    return MapCodePoints(s, [turkic](char32_t cp) { return MapLower(cp, turkic); });
+}
+
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+    if (from.empty() || s.find(from) == std::string::npos) return;
     std::string out;
     out.reserve(s.size());
-    const bool turkic = IsTurkic();
-    for (size_t pos = 0; pos < s.size();) {
-        size_t start = pos;
-        char32_t cp = NextCodePoint(s, pos);
-        if (cp == 0xFFFD && !(pos - start == 3))
-            out.append(s.substr(start, pos - start));
-        else
-            AppendUtf8(out, MapLower(cp, turkic));
+    size_t pos = 0;
+    for (size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+        out.append(s, pos, hit - pos);
+        out += to;
     }
+    out.append(s, pos);
+    s = std::move(out);
+}
+
+std::string ReplacedAll(std::string_view s, std::string_view from, std::string_view to) {
+    std::string out(s);
+    ReplaceAll(out, from, to);
     return out;
 }
 

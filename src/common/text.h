@@ -24,6 +24,12 @@ size_t CodePointLength(std::string_view s);
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 
+// Replaces every occurrence of from, left to right; the inserted text is not
+// searched again. An empty from changes nothing.
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to);
+// The same on a copy.
+std::string ReplacedAll(std::string_view s, std::string_view from, std::string_view to);
+
 // The characters "0".."9" of a text, in order.
 std::string DigitsOnly(std::string_view s);
 // True when the text is not empty and holds only "0".."9".

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <random>
 
+#include "document/format_versions.h"
+
 namespace quill {
 
 std::string DateStamp() {
@@ -42,8 +44,9 @@ std::string GuidText() {
 }
 
 std::string OutputFileName(const ConversionOptions& o, const std::string& dateStamp, const std::string& guidText) {
-    return o.TargetDir + "/" + (o.DataType == 0 ? "NO_NDS.9" : "NO_NDS.91") + "_" + o.MriCode + "_" + o.IfnsCode +
-           "_" + o.Inn + o.Kpp + "_" + dateStamp + "_" + guidText + ".xml";
+    const std::string_view prefix = WrittenFormat().Section(o.DataType).filePrefix;
+    return o.TargetDir + "/" + std::string(prefix) + "_" + o.MriCode + "_" + o.IfnsCode + "_" + o.Inn + o.Kpp + "_" +
+           dateStamp + "_" + guidText + ".xml";
 }
 
 }  // namespace quill

@@ -59,16 +59,25 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
         const NumberAndDate invoiceCorr = SplitNumberDate(V(xfInvoiceCorr), d, true);
         const NumberAndDate corrInvoice = SplitNumberDate(V(xfCorrInvoice), d, true);
         const NumberAndDate corrInvoiceCorr = SplitNumberDate(V(xfCorrInvoiceCorr), d, true);
-        const std::string invoiceDate = book.CheckShortDate(invoice.date);
-        const std::string invoiceCorrDate = book.CheckShortDate(invoiceCorr.date);
-        const std::string corrInvoiceDate = book.CheckShortDate(corrInvoice.date);
-        const std::string corrInvoiceCorrDate = book.CheckShortDate(corrInvoiceCorr.date);
 
-        if (!book.WriteInvoice(V(xfNo), invoice.number, invoiceDate, invoiceCorr.number, invoiceCorrDate,
-                               corrInvoice.number, corrInvoiceDate, corrInvoiceCorr.number, corrInvoiceCorrDate,
-                               V(xfCurrency), V(xfSumSFV), V(xfSumSF), V(xfSumSF20), V(xfSumSF18), V(xfSumSF10),
-                               V(xfSumSF0), V(xfSumNDSSF20), V(xfSumNDSSF18), V(xfSumNDSSF10), V(xfSumTaxFree),
-                               V(xfOperCode), V(xfCodeTov), options.DataType))
+        InvoiceLine line;
+        line.rowNo = V(xfNo);
+        line.invoiceNo = invoice.number;
+        line.invoiceDate = book.CheckShortDate(invoice.date);
+        line.correctionNo = invoiceCorr.number;
+        line.correctionDate = book.CheckShortDate(invoiceCorr.date);
+        line.correctiveNo = corrInvoice.number;
+        line.correctiveDate = book.CheckShortDate(corrInvoice.date);
+        line.correctiveCorrectionNo = corrInvoiceCorr.number;
+        line.correctiveCorrectionDate = book.CheckShortDate(corrInvoiceCorr.date);
+        line.currencyCode = V(xfCurrency);
+        line.totalInCurrency = V(xfSumSFV);
+        line.total = V(xfSumSF);
+        line.sums = RateSums{V(xfSumSF20),    V(xfSumSF18),    V(xfSumSF10),    V(xfSumSF0),
+                             V(xfSumNDSSF20), V(xfSumNDSSF18), V(xfSumNDSSF10), V(xfSumTaxFree)};
+        line.operationCodes = V(xfOperCode);
+        line.goodsCode = V(xfCodeTov);
+        if (!book.WriteInvoice(line, options.DataType))
             continue;
         if (limitReached()) break;
 
@@ -99,16 +108,17 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
     const auto sum = [&](TXMLFieldIndex n, size_t total) {
         return book.SumColumn(fields[n], caption, t[total], fields[xfNo]);
     };
-    const std::string s15 = sum(xfSumSF10, 2);
-    const std::string s16 = sum(xfSumSF0, 3);
-    const std::string s17 = sum(xfSumNDSSF20, 4);
-    const std::string s17a = sum(xfSumNDSSF18, 5);
-    const std::string s18 = sum(xfSumNDSSF10, 6);
-    const std::string s19 = sum(xfSumTaxFree, 7);
-    const std::string s14a = sum(xfSumSF18, 1);
-    const std::string s14 = sum(xfSumSF20, 0);
-    book.WriteSummary(s14, s14a, s15, s16, s17, s17a, s18, s19, options.DataType, options.UseBook, t[0], t[1], t[2],
-                      t[3], t[4], t[5], t[6], t[7]);
+    RateSums totals;
+    totals.base10 = sum(xfSumSF10, 2);
+    totals.base0 = sum(xfSumSF0, 3);
+    totals.tax20 = sum(xfSumNDSSF20, 4);
+    totals.tax18 = sum(xfSumNDSSF18, 5);
+    totals.tax10 = sum(xfSumNDSSF10, 6);
+    totals.taxFree = sum(xfSumTaxFree, 7);
+    totals.base18 = sum(xfSumSF18, 1);
+    totals.base20 = sum(xfSumSF20, 0);
+    const RateSums typed{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
+    book.WriteSummary(totals, options.DataType, options.UseBook, typed);
 
     SalesBookResult result;
     result.fileName = book.GetFileName();

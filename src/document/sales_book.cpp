@@ -13,12 +13,13 @@
 
 #include "common/text.h"
 #include "common/version.h"
+#include "document/format_versions.h"
 
 namespace quill {
 
 namespace {
 
-const char* BookName(int aDataType) { return aDataType == 0 ? "КнигаПрод" : "КнигаПродДЛ"; }
+std::string BookName(int aDataType) { return std::string(WrittenFormat().Section(aDataType).bookElement); }
 
 }  // namespace
 
@@ -45,12 +46,14 @@ void TXMLSalesBook::Create(const std::string& aFileName, int32_t aCorrNum, bool 
     // into the file, so it becomes a space.
     Document->SetAttribute("ИдФайл", ReplaceXmlIllegalChars(FileNameWithoutExtension(aFileName)));
     Document->SetAttribute("ВерсПрог", std::string("Quillbook, версия ") + ProgramVersionText());
-    Document->SetAttribute("ВерсФорм", "5.08");
+    const FormatVersion& format = WrittenFormat();
+    const SectionFormat& section = format.Section(aDataType);
+    Document->SetAttribute("ВерсФорм", std::string(format.version));
 
     XmlElement& document = Document->Child("Документ");
-    document.SetAttribute("Индекс", aDataType == 0 ? "0000090" : "0000091");
+    document.SetAttribute("Индекс", std::string(section.index));
     document.SetAttribute("НомКорр", std::to_string(aCorrNum));
-    if (aCorrNum > 0) document.SetAttribute(aDataType == 0 ? "ПризнСвед9" : "ПризнСвед91", aLastActual ? "1" : "0");
+    if (aCorrNum > 0) document.SetAttribute(std::string(section.currentDataFlag), aLastActual ? "1" : "0");
     if (!aLastActual) document.AppendChild(BookName(aDataType));
 
     FCurrentInvoice = nullptr;
@@ -67,8 +70,8 @@ void TXMLSalesBook::FinishCurrentLine() {
     if (!FCurrentInvoice || !Document) return;
     // The line is the last tree child of its book element (the only one: the
     // ones before it were serialized when it was started).
-    for (const char* name : {"КнигаПрод", "КнигаПродДЛ"}) {
-        XmlElement* book = Document->Child("Документ").FindChild(name);
+    for (const SectionFormat* section : {&WrittenFormat().book, &WrittenFormat().additional}) {
+        XmlElement* book = Document->Child("Документ").FindChild(section->bookElement);
         if (book && book->SerializeTreeChild(FCurrentInvoice, 3)) break;
     }
     FCurrentInvoice = nullptr;

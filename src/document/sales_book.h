@@ -26,6 +26,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Sales values per VAT rate as texts: of one line, or the totals of the book.
+// The empty initializers let a caller name only the fields it fills.
+struct RateSums {
+    std::string base20{}, base18{}, base10{}, base0{};  // sales value without VAT at 20, 18, 10 and 0 %
+    std::string tax20{}, tax18{}, tax10{};              // VAT at 20, 18 and 10 %
+    std::string taxFree{};                              // sales exempt from VAT
+};
+
+// One row of the book as the line element takes it, in the order of its
+// attributes; the invoice numbers and dates are already split apart.
+struct InvoiceLine {
+    std::string rowNo{};                                               // НомерПор
+    std::string invoiceNo{}, invoiceDate{};                            // НомСчФПрод, ДатаСчФПрод
+    std::string correctionNo{}, correctionDate{};                      // НомИспрСчФ, ДатаИспрСчФ
+    std::string correctiveNo{}, correctiveDate{};                      // НомКСчФПрод, ДатаКСчФПрод
+    std::string correctiveCorrectionNo{}, correctiveCorrectionDate{};  // НомИспрКСчФ, ДатаИспрКСчФ
+    std::string currencyCode{};                                        // ОКВ
+    std::string totalInCurrency{};                                     // СтоимПродСФВ
+    std::string total{};                                               // СтоимПродСФ
+    RateSums sums{};                                                   // СтоимПродСФ20 … СтоимПродОсв
+    std::string operationCodes{};                                      // КодВидОпер, one or more
+    std::string goodsCode{};  // КодВидТовар: carried with the row, written by WriteKodTov
+};
+
 class TXMLSalesBook {
 public:
     // The log receives every error line; the prompts show the "Внимание" box
@@ -76,15 +100,10 @@ public:
     std::string LocaleDecimalSeparator() const;
 
     // ---- Lines ----
-    bool WriteInvoice(const std::string& aNo, const std::string& aAccNoProd, const std::string& aAccDateProd,
-                      const std::string& aAccNoCorrProd, const std::string& aAccDateCorrProd,
-                      const std::string& aAccNoInvProd, const std::string& aAccDateInvProd,
-                      const std::string& aAccNoCorrInvProd, const std::string& aAccDateCorrInvProd,
-                      const std::string& aCurrCodeOKV, const std::string& aSumSFV, const std::string& aSumSF,
-                      const std::string& aSumSF20, const std::string& aSumSF18, const std::string& aSumSF10,
-                      const std::string& aSumSF0, const std::string& aSumNDSSF20, const std::string& aSumNDSSF18,
-                      const std::string& aSumNDSSF10, const std::string& aSumTaxFree, const std::string& aOperCode,
-                      const std::string& aCodeTov, int aDataType);
+    // Starts the line element of a row and writes its attributes and operation
+    // codes; false when the row was not started or one of its first three
+    // attributes failed (or a cross-field rule, unless forced).
+    bool WriteInvoice(const InvoiceLine& aLine, int aDataType);
     void WriteSvedTovProsled(const std::string& aRegNom, const std::string& aOKEI, const std::string& aColTov,
                              const std::string& aStoimTov, int aDataType);
     void WriteKodTov(const std::string& aCodeTov);
@@ -110,14 +129,9 @@ public:
     std::string SumValues(const std::vector<std::string>& aValues, const std::string& aErrCaption,
                           const std::string& aExtraValue, const std::vector<std::string>* aRowNumbers);
 
-    void WriteSummary(const std::string& aTotalNoNDS20, const std::string& aTotalNoNDS18,
-                      const std::string& aTotalNoNDS10, const std::string& aTotalNoNDS0,
-                      const std::string& aTotalNDS20, const std::string& aTotalNDS18, const std::string& aTotalNDS10,
-                      const std::string& aTotalTaxFree, int aDataType, bool aUseBook,
-                      const std::string& aTotalNoNDS20_, const std::string& aTotalNoNDS18_,
-                      const std::string& aTotalNoNDS10_, const std::string& aTotalNoNDS0_,
-                      const std::string& aTotalNDS20_, const std::string& aTotalNDS18_,
-                      const std::string& aTotalNDS10_, const std::string& aTotalTaxFree_);
+    // Writes the totals on the book element: the column sums, and for the
+    // additional sheet with aUseBook on the book's own totals typed in the run.
+    void WriteSummary(const RateSums& aColumnTotals, int aDataType, bool aUseBook, const RateSums& aBookTotals);
 
 private:
     bool CurrentDataMode() const { return FLastActual && FCorrNo >= 1; }

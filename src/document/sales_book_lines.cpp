@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "document/format_versions.h"
 #include "document/sales_book.h"
 
 namespace quill {
@@ -78,38 +79,34 @@ bool TXMLSalesBook::SetLineSum(const std::string& aName, const std::string& aVal
     return SetLineAttr(aName, NormalizeLineSum(aValue), aSuffix);
 }
 
-bool TXMLSalesBook::WriteInvoice(
-    const std::string& aNo, const std::string& aAccNoProd, const std::string& aAccDateProd,
-    const std::string& aAccNoCorrProd, const std::string& aAccDateCorrProd, const std::string& aAccNoInvProd,
-    const std::string& aAccDateInvProd, const std::string& aAccNoCorrInvProd, const std::string& aAccDateCorrInvProd,
-    const std::string& aCurrCodeOKV, const std::string& aSumSFV, const std::string& aSumSF,
-    const std::string& aSumSF20, const std::string& aSumSF18, const std::string& aSumSF10, const std::string& aSumSF0,
-    const std::string& aSumNDSSF20, const std::string& aSumNDSSF18, const std::string& aSumNDSSF10,
-    const std::string& aSumTaxFree, const std::string& aOperCode, const std::string& /*aCodeTov*/, int aDataType) {
+bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
+    const RateSums& sums = aLine.sums;
     if (CurrentDataMode() || !Document) return false;
     FField = "НомерПор";
-    if (IsBlank(aNo)) {
+    if (IsBlank(aLine.rowNo)) {
         Report("Не указан номер строки книги продаж");
         return false;
     }
-    FCurNo = aNo;
+    FCurNo = aLine.rowNo;
 
     FinishCurrentLine();
     XmlElement& book = BookElement(aDataType);
-    FCurrentInvoice = &book.AppendChild(aDataType == 0 ? "КнПродСтр" : "КнПродДЛСтр");
+    const FormatVersion& format = WrittenFormat();
+    FCurrentInvoice = &book.AppendChild(std::string(format.Section(aDataType).lineElement));
 
     const bool forced = FFormWithErrors;
     // A failed cross-field rule about the attribute: reported, and the row
     // ends unless forced.
-    auto crossRule = [&](const char* attribute, const std::string& text) {
+    auto crossRule = [&](std::string_view attribute, const std::string& text) {
         FField = attribute;
         ReportRow(text);
         return forced;
     };
     // An optional number attribute (left out when empty).
-    auto optionalSum = [&](const char* name, const std::string& value, const char* rule, const char* suffix) {
+    auto optionalSum = [&](std::string_view name, const std::string& value, const char* rule,
+                           const std::string& suffix) {
         FField = name;
-        if (!value.empty() && CheckNumber(value, rule, suffix)) SetLineSum(name, value, suffix);
+        if (!value.empty() && CheckNumber(value, rule, suffix)) SetLineSum(std::string(name), value, suffix);
     };
     auto optionalDate = [&](const char* name, const std::string& value, const char* suffix) {
         FField = name;
@@ -121,96 +118,93 @@ bool TXMLSalesBook::WriteInvoice(
     };
 
     // Attributes 1-3: a failure ends the row.
-    if (!CheckNumber(aNo, "12", "") || !SetLineSum("НомерПор", aNo, "")) return false;
+    if (!CheckNumber(aLine.rowNo, "12", "") || !SetLineSum("НомерПор", aLine.rowNo, "")) return false;
     {
         const char* suffix = " (ошибка в номере счета-фактуры)";
         FField = "НомСчФПрод";
-        if (!CheckText(aAccNoProd, "1-1000", suffix) || !SetLineAttr("НомСчФПрод", aAccNoProd, suffix)) return false;
+        if (!CheckText(aLine.invoiceNo, "1-1000", suffix) || !SetLineAttr("НомСчФПрод", aLine.invoiceNo, suffix))
+            return false;
     }
     {
         const char* suffix = " (ошибка в дате счета-фактуры)";
         FField = "ДатаСчФПрод";
-        if (!CheckDate(aAccDateProd, true, suffix) || !SetLineAttr("ДатаСчФПрод", aAccDateProd, suffix))
+        if (!CheckDate(aLine.invoiceDate, true, suffix) || !SetLineAttr("ДатаСчФПрод", aLine.invoiceDate, suffix))
             return false;
     }
 
     // Correction of the invoice.
-    if (aAccNoCorrProd.empty() != aAccDateCorrProd.empty() &&
+    if (aLine.correctionNo.empty() != aLine.correctionDate.empty() &&
         !crossRule("ДатаИспрСчФ", ": Поля \"Номер исправления счета-фактуры продавца\" и \"Дата исправления счета-фактуры "
                    "продавца\" должны быть оба заполнены или оба не заполнены!"))
         return false;
-    if (!aAccNoCorrProd.empty() && !IntegerAtLeastOne(aAccNoCorrProd) &&
+    if (!aLine.correctionNo.empty() && !IntegerAtLeastOne(aLine.correctionNo) &&
         !crossRule("НомИспрСчФ", ": Значение поля \"Номер исправления счета-фактуры продавца\" должно быть больше или равно 1!"))
         return false;
-    optionalSum("НомИспрСчФ", aAccNoCorrProd, "3", " (ошибка в номере исправления СФ)");
-    optionalDate("ДатаИспрСчФ", aAccDateCorrProd, " (ошибка в дате исправления СФ)");
+    optionalSum("НомИспрСчФ", aLine.correctionNo, "3", " (ошибка в номере исправления СФ)");
+    optionalDate("ДатаИспрСчФ", aLine.correctionDate, " (ошибка в дате исправления СФ)");
 
     // Corrective invoice.
-    if (aAccNoInvProd.empty() &&
-        (!aAccDateInvProd.empty() || !aAccNoCorrInvProd.empty() || !aAccDateCorrInvProd.empty()) &&
+    const bool correctiveCorrection =
+        !aLine.correctiveCorrectionNo.empty() || !aLine.correctiveCorrectionDate.empty();
+    if (aLine.correctiveNo.empty() && (!aLine.correctiveDate.empty() || correctiveCorrection) &&
         !crossRule("НомКСчФПрод", ": Поле \"Номер корректировочного счета-фактуры продавца\" должно быть заполнено!"))
         return false;
-    optionalText("НомКСчФПрод", aAccNoInvProd, "1-256", " (ошибка в столбце \"Номер кор. СФ\")");
-    if (aAccDateInvProd.empty() &&
-        (!aAccNoInvProd.empty() || !aAccNoCorrInvProd.empty() || !aAccDateCorrInvProd.empty()) &&
+    optionalText("НомКСчФПрод", aLine.correctiveNo, "1-256", " (ошибка в столбце \"Номер кор. СФ\")");
+    if (aLine.correctiveDate.empty() && (!aLine.correctiveNo.empty() || correctiveCorrection) &&
         !crossRule("ДатаКСчФПрод", ": Поле \"Дата корректировочного счета-фактуры продавца\" должно быть заполнено!"))
         return false;
-    optionalDate("ДатаКСчФПрод", aAccDateInvProd, " (ошибка в столбце \"Дата кор. СФ\")");
+    optionalDate("ДатаКСчФПрод", aLine.correctiveDate, " (ошибка в столбце \"Дата кор. СФ\")");
 
     // Correction of the corrective invoice.
-    if (aAccNoCorrInvProd.empty() != aAccDateCorrInvProd.empty() &&
+    if (aLine.correctiveCorrectionNo.empty() != aLine.correctiveCorrectionDate.empty() &&
         !crossRule("ДатаИспрКСчФ", ": Поля \"Номер исправления корректировочного счета-фактуры продавца\" и \"Дата исправления "
                    "корректировочного счета-фактуры продавца\" должны быть оба заполнены или оба не заполнены!"))
         return false;
-    if (!aAccNoCorrInvProd.empty() && !IntegerAtLeastOne(aAccNoCorrInvProd) &&
+    if (!aLine.correctiveCorrectionNo.empty() && !IntegerAtLeastOne(aLine.correctiveCorrectionNo) &&
         !crossRule("НомИспрКСчФ", ": Значение поля \"Номер исправления корректировочного счета-фактуры продавца\" должно быть "
                    "больше или равно 1!"))
         return false;
-    optionalSum("НомИспрКСчФ", aAccNoCorrInvProd, "3", " (ошибка в столбце \"Номер исправления кор. СФ\")");
-    optionalDate("ДатаИспрКСчФ", aAccDateCorrInvProd, " (ошибка в столбце \"Дата исправления кор. СФ\")");
+    optionalSum("НомИспрКСчФ", aLine.correctiveCorrectionNo, "3", " (ошибка в столбце \"Номер исправления кор. СФ\")");
+    optionalDate("ДатаИспрКСчФ", aLine.correctiveCorrectionDate, " (ошибка в столбце \"Дата исправления кор. СФ\")");
 
     // Currency: a longer cell (a name with the code) is reduced to its digits.
     std::string currency;
-    if (!aCurrCodeOKV.empty()) {
-        currency = CodePointLength(aCurrCodeOKV) <= 3 ? aCurrCodeOKV : DigitsOnly(aCurrCodeOKV);
+    if (!aLine.currencyCode.empty()) {
+        currency = CodePointLength(aLine.currencyCode) <= 3 ? aLine.currencyCode : DigitsOnly(aLine.currencyCode);
         const char* suffix = " (ошибка в столбце \"Код валюты по ОКВ\")";
         FField = "ОКВ";
         if (CheckText(currency, "=3", suffix)) SetLineAttr("ОКВ", currency, suffix);
     }
-    if (!currency.empty() && currency != "643" && aSumSFV.empty() &&
+    if (!currency.empty() && currency != "643" && aLine.totalInCurrency.empty() &&
         !crossRule("СтоимПродСФВ", ": Стоимость продаж по счету-фактуре в валюте счета-фактуры должна быть заполнена!"))
         return false;
-    optionalSum("СтоимПродСФВ", aSumSFV, "19.2", " (ошибка в столбце \"Стоимость продаж по СФ в валюте СФ\")");
+    optionalSum("СтоимПродСФВ", aLine.totalInCurrency, "19.2",
+                " (ошибка в столбце \"Стоимость продаж по СФ в валюте СФ\")");
 
-    if (aSumSF.empty() && aSumTaxFree.empty() &&
+    if (aLine.total.empty() && sums.taxFree.empty() &&
         !crossRule("СтоимПродСФ", ": Должно быть заполнено хотя бы одно из двух значений: СтоимПродСФ или СтоимПродОсв!"))
         return false;
-    optionalSum("СтоимПродСФ", aSumSF, "19.2", " (ошибка в столбце \"Стоимость продаж по СФ в рублях и копейках\")");
-    optionalSum("СтоимПродСФ20", aSumSF20, "19.2", " (ошибка в стоимости продаж по ставке 20%)");
-    optionalSum("СтоимПродСФ18", aSumSF18, "19.2", " (ошибка в стоимости продаж по ставке 18%)");
-    optionalSum("СтоимПродСФ10", aSumSF10, "19.2", " (ошибка в стоимости продаж по ставке 10%)");
-    optionalSum("СтоимПродСФ0", aSumSF0, "19.2", " (ошибка в стоимости продаж по ставке 0%)");
-
-    struct TaxRate {
-        const char* rate;
-        const std::string& base;
-        const std::string& tax;
-    };
-    for (const TaxRate& r : {TaxRate{"20", aSumSF20, aSumNDSSF20}, TaxRate{"18", aSumSF18, aSumNDSSF18},
-                             TaxRate{"10", aSumSF10, aSumNDSSF10}}) {
-        const std::string rate = r.rate;
-        const std::string attribute = "СумНДССФ" + rate;
-        if (r.tax.empty() && !r.base.empty() &&
-            !crossRule(attribute.c_str(), ": Поле СумНДССФ" + rate + " должно быть заполнено!"))
-            return false;
-        const std::string suffix = " (ошибка в сумме налога (НДС) по ставке " + rate + "%)";
-        FField = attribute;
-        if (!r.tax.empty() && CheckNumber(r.tax, "19.2", suffix)) SetLineSum("СумНДССФ" + rate, r.tax, suffix);
+    optionalSum("СтоимПродСФ", aLine.total, "19.2",
+                " (ошибка в столбце \"Стоимость продаж по СФ в рублях и копейках\")");
+    for (const RateNames& r : format.rates) {
+        const std::string suffix = " (ошибка в стоимости продаж по ставке " + std::string(r.rate) + "%)";
+        optionalSum(r.lineBase, sums.*r.base, "19.2", suffix);
     }
-    optionalSum("СтоимПродОсв", aSumTaxFree, "19.2", " (ошибка в стоимости продаж, освобожденных от налога)");
+    for (const RateNames& r : format.rates) {
+        if (!r.tax) continue;
+        const std::string& base = sums.*r.base;
+        const std::string& tax = sums.*r.tax;
+        const std::string name(r.lineTax);
+        if (tax.empty() && !base.empty() && !crossRule(name, ": Поле " + name + " должно быть заполнено!"))
+            return false;
+        const std::string suffix = " (ошибка в сумме налога (НДС) по ставке " + std::string(r.rate) + "%)";
+        FField = name;
+        if (!tax.empty() && CheckNumber(tax, "19.2", suffix)) SetLineSum(name, tax, suffix);
+    }
+    optionalSum(format.taxFree.line, sums.taxFree, "19.2", " (ошибка в стоимости продаж, освобожденных от налога)");
 
-    if (aOperCode.empty() && !crossRule("КодВидОпер", ": Код вида операции должен быть заполнен!")) return false;
-    for (const std::string& item : SplitOperationCodes(aOperCode)) {
+    if (aLine.operationCodes.empty() && !crossRule("КодВидОпер", ": Код вида операции должен быть заполнен!")) return false;
+    for (const std::string& item : SplitOperationCodes(aLine.operationCodes)) {
         if (IsBlank(item)) continue;
         std::string code = TwoDigitCode(Trim(item));
         const char* suffix = " (ошибка в коде видов операций)";

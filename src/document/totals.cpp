@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "document/format_versions.h"
 #include "document/sales_book.h"
 
 namespace quill {
@@ -13,11 +14,6 @@ namespace quill {
 namespace {
 
 const char* kNoBreakSpace = "\xC2\xA0";
-
-void ReplaceAllText(std::string& s, std::string_view from, std::string_view to) {
-    for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
-        s.replace(pos, from.size(), to);
-}
 
 void ReplaceFirst(std::string& s, std::string_view from, std::string_view to) {
     size_t pos = s.find(from);
@@ -58,10 +54,10 @@ bool ParseLocaleFloat(std::string_view aText, std::string_view aSeparator, long 
 bool ReadSumCell(std::string_view aText, std::string_view aSeparator, long double& aValue, std::string& aNormalized) {
     std::string s = Trim(aText);
     const std::string sep(aSeparator);
-    ReplaceAllText(s, ".", sep);
-    ReplaceAllText(s, ",", sep);
-    ReplaceAllText(s, " ", "");
-    ReplaceAllText(s, kNoBreakSpace, "");
+    ReplaceAll(s, ".", sep);
+    ReplaceAll(s, ",", sep);
+    ReplaceAll(s, " ", "");
+    ReplaceAll(s, kNoBreakSpace, "");
     aNormalized = s;
     return ParseLocaleFloat(s, aSeparator, aValue);
 }
@@ -88,7 +84,7 @@ std::string FormatSum(long double aValue) {
         int exponent = std::atoi(text.c_str() + e + 1);
         text = mantissa + "E" + std::to_string(exponent);
     }
-    ReplaceAllText(text, ",", ".");
+    ReplaceAll(text, ",", ".");
     return text;
 }
 
@@ -133,47 +129,31 @@ void TXMLSalesBook::SetTotal(int aDataType, const std::string& aName, const std:
     BookElement(aDataType).SetAttribute(aName, value);
 }
 
-void TXMLSalesBook::WriteSummary(const std::string& aTotalNoNDS20, const std::string& aTotalNoNDS18,
-                                 const std::string& aTotalNoNDS10, const std::string& aTotalNoNDS0,
-                                 const std::string& aTotalNDS20, const std::string& aTotalNDS18,
-                                 const std::string& aTotalNDS10, const std::string& aTotalTaxFree, int aDataType,
-                                 bool aUseBook, const std::string& /*aTotalNoNDS20_*/,
-                                 const std::string& aTotalNoNDS18_, const std::string& aTotalNoNDS10_,
-                                 const std::string& aTotalNoNDS0_, const std::string& /*aTotalNDS20_*/,
-                                 const std::string& aTotalNDS18_, const std::string& aTotalNDS10_,
-                                 const std::string& aTotalTaxFree_) {
+void TXMLSalesBook::WriteSummary(const RateSums& aColumnTotals, int aDataType, bool aUseBook,
+                                 const RateSums& aBookTotals) {
     if (CurrentDataMode() || !Document) return;
-    auto total = [&](const char* name, const std::string& value) {
+    const FormatVersion& format = WrittenFormat();
+    // A total is written under its name when it holds a number; a name the
+    // format leaves empty is not written.
+    auto total = [&](std::string_view name, const std::string& value) {
+        if (name.empty()) return;
         const std::string trimmed = Trim(value);
-        if (!trimmed.empty() && CheckNumber(trimmed, "19.2", "")) SetTotal(aDataType, name, trimmed);
+        if (!trimmed.empty() && CheckNumber(trimmed, "19.2", "")) SetTotal(aDataType, std::string(name), trimmed);
+    };
+    // Bases per rate, then VAT per rate, then the tax-free sales.
+    using Name = std::string_view RateNames::*;
+    auto totals = [&](const RateSums& sums, Name base, Name tax, std::string_view taxFree) {
+        for (const RateNames& r : format.rates) total(r.*base, sums.*r.base);
+        for (const RateNames& r : format.rates)
+            if (r.tax) total(r.*tax, sums.*r.tax);
+        total(taxFree, sums.taxFree);
     };
     if (aDataType == 0) {
-        total("СтПродБезНДС20", aTotalNoNDS20);
-        total("СтПродБезНДС18", aTotalNoNDS18);
-        total("СтПродБезНДС10", aTotalNoNDS10);
-        total("СтПродБезНДС0", aTotalNoNDS0);
-        total("СумНДСВсКПр20", aTotalNDS20);
-        total("СумНДСВсКПр18", aTotalNDS18);
-        total("СумНДСВсКПр10", aTotalNDS10);
-        total("СтПродОсвВсКПр", aTotalTaxFree);
+        totals(aColumnTotals, &RateNames::bookBase, &RateNames::bookTax, format.taxFree.book);
         return;
     }
-    if (aUseBook) {
-        total("ИтСтПродКПр18", aTotalNoNDS18_);
-        total("ИтСтПродКПр10", aTotalNoNDS10_);
-        total("ИтСтПродКПр0", aTotalNoNDS0_);
-        total("СумНДСИтКПр18", aTotalNDS18_);
-        total("СумНДСИтКПр10", aTotalNDS10_);
-        total("ИтСтПродОсвКПр", aTotalTaxFree_);
-    }
-    total("СтПродВсП1Р9_20", aTotalNoNDS20);
-    total("СтПродВсП1Р9_18", aTotalNoNDS18);
-    total("СтПродВсП1Р9_10", aTotalNoNDS10);
-    total("СтПродВсП1Р9_0", aTotalNoNDS0);
-    total("СумНДСВсП1Р9_20", aTotalNDS20);
-    total("СумНДСВсП1Р9_18", aTotalNDS18);
-    total("СумНДСВсП1Р9_10", aTotalNDS10);
-    total("СтПродОсвП1Р9Вс", aTotalTaxFree);
+    if (aUseBook) totals(aBookTotals, &RateNames::sheetBookBase, &RateNames::sheetBookTax, format.taxFree.sheetBook);
+    totals(aColumnTotals, &RateNames::sheetBase, &RateNames::sheetTax, format.taxFree.sheet);
 }
 
 }  // namespace quill

@@ -22,13 +22,6 @@ int RuleInt(std::string_view s) {
     return value;
 }
 
-std::string ReplaceAll(std::string_view s, char from, char to) {
-    std::string out(s);
-    for (char& c : out)
-        if (c == from) c = to;
-    return out;
-}
-
 // The code points of a text, for positional access.
 std::u32string CodePoints(std::string_view s) {
     std::u32string out;
@@ -127,8 +120,8 @@ bool TXMLSalesBook::CheckNumber(const std::string& aValue, const std::string& aR
                   "\" не может быть отформатирована как число - в ней содержатся пробелы! " + aSuffix);
         return false;
     }
-    const std::string rule = ReplaceAll(aRule, ',', '.');
-    const std::string value = ReplaceAll(aValue, ',', '.');
+    const std::string rule = ReplacedAll(aRule, ",", ".");
+    const std::string value = ReplacedAll(aValue, ",", ".");
     size_t point = value.find('.');
     if (point != std::string::npos && value.find('.', point + 1) != std::string::npos) {
         ReportRow(": Строка \"" + aValue +
@@ -213,7 +206,7 @@ bool TXMLSalesBook::XmlSafe(std::string& aValue, const std::string& aName, const
 }
 
 std::string NormalizeLineSum(std::string_view aValue) {
-    std::string trimmed = ReplaceAll(Trim(aValue), ',', '.');
+    std::string trimmed = ReplacedAll(Trim(aValue), ",", ".");
     std::string out;
     for (size_t pos = 0; pos < trimmed.size();) {
         size_t start = pos;
@@ -224,6 +217,6 @@ std::string NormalizeLineSum(std::string_view aValue) {
     return out;
 }
 
-std::string NormalizeTotal(std::string_view aValue) { return ReplaceAll(Trim(aValue), ',', '.'); }
+std::string NormalizeTotal(std::string_view aValue) { return ReplacedAll(Trim(aValue), ",", "."); }
 
 }  // namespace quill

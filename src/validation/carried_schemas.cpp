@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "document/format_versions.h"
 #include "validation/embedded_files.h"
 
 namespace quill {
@@ -23,9 +24,7 @@ CarriedSchema CarriedSchemaByName(std::string_view fileName) {
 }
 
 CarriedSchema SalesBookSchema(int dataType, std::string_view formatVersion) {
-    const bool v508 = formatVersion == "5.08";
-    if (dataType == 0) return CarriedSchemaByName(v508 ? kBookSchema508 : kBookSchema504);
-    return CarriedSchemaByName(v508 ? kAdditionalSchema508 : kAdditionalSchema504);
+    return CarriedSchemaByName(FormatForVersion(formatVersion).Section(dataType).schemaFile);
 }
 
 }  // namespace quill

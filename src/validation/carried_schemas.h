@@ -21,8 +21,9 @@ inline constexpr std::string_view kBookSchema508 = "NO_NDS.9_1_003_03_05_08_01.x
 inline constexpr std::string_view kAdditionalSchema508 = "NO_NDS.91_1_003_04_05_08_01.xsd";
 
 // The schema that checks a document of the data type (0 sales book, any other
-// value the additional sheet) whose ВерсФорм is formatVersion: "5.08" selects
-// the 5.08 schema, anything else (also absent) the 5.04 one.
+// value the additional sheet) whose ВерсФорм is formatVersion, as the format
+// table pairs them: "5.08" selects the 5.08 schema, anything else (also
+// absent) the 5.04 one.
 CarriedSchema SalesBookSchema(int dataType, std::string_view formatVersion);
 
 // Every carried schema, by file name. Throws std::out_of_range for a name

@@ -44,8 +44,16 @@ private:
 // Two rows with children of every kind, then the totals as row conversion
 // computes them from the columns.
 void BuildSmallBook(TXMLSalesBook& book, int dataType) {
-    EXPECT_TRUE(book.WriteInvoice("1", "СФ-101", "15.01.2024", "1", "20.01.2024", "", "", "", "", "643", "",
-                                  "1\u00A0200,00", "1000,00", "", "", "", "200,00", "", "", "", "01;02", "8471300000",
+    EXPECT_TRUE(book.WriteInvoice({.rowNo = "1",
+                                   .invoiceNo = "СФ-101",
+                                   .invoiceDate = "15.01.2024",
+                                   .correctionNo = "1",
+                                   .correctionDate = "20.01.2024",
+                                   .currencyCode = "643",
+                                   .total = "1\u00A0200,00",
+                                   .sums = {.base20 = "1000,00", .tax20 = "200,00"},
+                                   .operationCodes = "01;02",
+                                   .goodsCode = "8471300000"},
                                   dataType));
     book.WriteSvedTovProsled("10702020/150124/0001234", "796", "10", "1000", dataType);
     book.WriteKodTov("8471300000");
@@ -54,9 +62,17 @@ void BuildSmallBook(TXMLSalesBook& book, int dataType) {
     book.WriteBuyer("7701234567", "770101001", "", 1);
     book.WriteBuyer("", "", "500100732259", 2);
 
-    EXPECT_TRUE(book.WriteInvoice("2", "Ā-7 «Ромашка» & Co", "31.01.2024", "", "", "К-3", "05.02.2024", "", "",
-                                  "Доллар США (840)", "55,5", "5000", "", "", "", "", "", "", "", "300", "1",
-                                  "", dataType));
+    EXPECT_TRUE(book.WriteInvoice({.rowNo = "2",
+                                   .invoiceNo = "Ā-7 «Ромашка» & Co",
+                                   .invoiceDate = "31.01.2024",
+                                   .correctiveNo = "К-3",
+                                   .correctiveDate = "05.02.2024",
+                                   .currencyCode = "Доллар США (840)",
+                                   .totalInCurrency = "55,5",
+                                   .total = "5000",
+                                   .sums = {.taxFree = "300"},
+                                   .operationCodes = "1"},
+                                  dataType));
     book.WritePayDoc("вх. 5", "01.02.2024");
     book.WriteBuyer("", "", "772800000008", 1);
 
@@ -68,8 +84,8 @@ void BuildSmallBook(TXMLSalesBook& book, int dataType) {
     std::vector<std::string> sums;
     for (const Field& f : columns)
         sums.push_back(book.SumColumn(f, "Ошибка подсчета сумм: нечисловое значение!", "", numbers));
-    book.WriteSummary(sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7], dataType, true,
-                      "", "150000", "20000", "0", "", "27000", "2000", "10");
+    book.WriteSummary({sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7]}, dataType, true,
+                      {"", "150000", "20000", "0", "", "27000", "2000", "10"});
 }
 
 void CheckGolden(int dataType, const char* golden, const char* fileName, int32_t corrNum) {

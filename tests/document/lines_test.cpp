@@ -23,9 +23,13 @@ struct Row {
 };
 
 bool Write(TXMLSalesBook& book, const Row& r, int dataType = 0) {
-    return book.WriteInvoice(r.no, r.accNo, r.accDate, r.corrNo, r.corrDate, r.invNo, r.invDate, r.corrInvNo,
-                             r.corrInvDate, r.curr, r.sumSFV, r.sumSF, r.sf20, r.sf18, r.sf10, r.sf0, r.nds20,
-                             r.nds18, r.nds10, r.taxFree, r.oper, r.codeTov, dataType);
+    const InvoiceLine line{r.no,     r.accNo,  r.accDate,
+                           r.corrNo, r.corrDate, r.invNo,
+                           r.invDate, r.corrInvNo, r.corrInvDate,
+                           r.curr,   r.sumSFV, r.sumSF,
+                           {r.sf20, r.sf18, r.sf10, r.sf0, r.nds20, r.nds18, r.nds10, r.taxFree},
+                           r.oper,   r.codeTov};
+    return book.WriteInvoice(line, dataType);
 }
 
 class Lines : public ::testing::Test {

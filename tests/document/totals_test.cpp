@@ -28,8 +28,9 @@ protected:
     }
     void Summary(int dataType, bool useBook, const std::vector<std::string>& sums,
                  const std::vector<std::string>& edits) {
-        book.WriteSummary(sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7], dataType, useBook,
-                          edits[0], edits[1], edits[2], edits[3], edits[4], edits[5], edits[6], edits[7]);
+        const RateSums columns{sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7]};
+        const RateSums typed{edits[0], edits[1], edits[2], edits[3], edits[4], edits[5], edits[6], edits[7]};
+        book.WriteSummary(columns, dataType, useBook, typed);
     }
 };
 
@@ -172,8 +173,8 @@ TEST_F(Totals, AdditionalSheetAttributesInOrder) {
 TEST_F(Totals, BadBookTotalsAreLeftOutWithTheLastRowNumber) {
     book.Create("/tmp/NO_NDS.91_x.xml", 0, false, 1);
     book.SetFormWithErrors(true);
-    ASSERT_TRUE(book.WriteInvoice("42", "1", "01.01.2024", "", "", "", "", "", "", "", "", "1", "", "", "", "", "",
-                                  "", "", "", "01", "", 1));
+    ASSERT_TRUE(book.WriteInvoice(
+        {.rowNo = "42", .invoiceNo = "1", .invoiceDate = "01.01.2024", .total = "1", .operationCodes = "01"}, 1));
     Summary(1, true, {"1", "", "", "", "", "", "", "12345678901234567890"},
             {"", "1 000", "", "1,2.3", "", "", "", "1,234"});
     EXPECT_EQ(BookTag(), "<КнигаПродДЛ ИтСтПродОсвКПр=\"1.234\" СтПродВсП1Р9_20=\"1\" "

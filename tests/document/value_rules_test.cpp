@@ -127,7 +127,7 @@ TEST_F(Rules, SilentDateCheckWritesNothing) {
 }
 
 TEST_F(Rules, ErrorLinesQuoteTheCurrentRowNumberAsPassed) {
-    book.WriteInvoice("7 ", "", "", "", "", "", "", "", "", "", "", "1", "", "", "", "", "", "", "", "", "01", "", 0);
+    book.WriteInvoice({.rowNo = "7 ", .total = "1", .operationCodes = "01"}, 0);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].substr(0, std::string("№7 : ").size()), "№7 : ");
     book.CheckText("", "=2", "");

@@ -33,17 +33,36 @@ std::string WriteBook(int dataType, int32_t corrNum, bool lastActual, RecordingL
     const std::string prefix = dataType == 0 ? "NO_NDS.9" : "NO_NDS.91";
     book.Create("/tmp/" + prefix + "_7701_7701_7701234567770101001_20250131_0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9.xml",
                 corrNum, lastActual, dataType);
-    if (book.WriteInvoice("1", "СФ-1", "15.01.2025", "1", "20.01.2025", "", "", "", "", "643", "", "1\u00A0200,00",
-                          "1000,00", "", "", "", "200,00", "", "", "", "01;33", "8471300000", dataType)) {
+    if (book.WriteInvoice({.rowNo = "1",
+                           .invoiceNo = "СФ-1",
+                           .invoiceDate = "15.01.2025",
+                           .correctionNo = "1",
+                           .correctionDate = "20.01.2025",
+                           .currencyCode = "643",
+                           .total = "1\u00A0200,00",
+                           .sums = {.base20 = "1000,00", .tax20 = "200,00"},
+                           .operationCodes = "01;33",
+                           .goodsCode = "8471300000"},
+                          dataType)) {
         book.WriteSvedTovProsled("10702020/150125/0001234", "796", "10", "1000", dataType);
         book.WriteKodTov("8471300000");
         book.WritePayDoc("п/п 17", "10.01.2025");
         book.WriteBuyer("7701234567", "770101001", "", 1);
         book.WriteBuyer("", "", "500100732259", 2);
     }
-    if (book.WriteInvoice("2", "Ā-7 «Ромашка» & Co", "31.01.2025", "", "", "К-3", "05.02.2025", "1",
-                          "06.02.2025", "840", "55,5", "5000", "", "", "4000", "", "", "", "400", "600", "1",
-                          "", dataType)) {
+    if (book.WriteInvoice({.rowNo = "2",
+                           .invoiceNo = "Ā-7 «Ромашка» & Co",
+                           .invoiceDate = "31.01.2025",
+                           .correctiveNo = "К-3",
+                           .correctiveDate = "05.02.2025",
+                           .correctiveCorrectionNo = "1",
+                           .correctiveCorrectionDate = "06.02.2025",
+                           .currencyCode = "840",
+                           .totalInCurrency = "55,5",
+                           .total = "5000",
+                           .sums = {.base10 = "4000", .tax10 = "400", .taxFree = "600"},
+                           .operationCodes = "1"},
+                          dataType)) {
         book.WritePayDoc("вх. 5", "01.02.2025");
         book.WriteBuyer("", "", "772800000008", 1);
     }
@@ -52,8 +71,8 @@ std::string WriteBook(int dataType, int32_t corrNum, bool lastActual, RecordingL
     for (const Field& f : std::vector<Field>{{{"1000,00", ""}}, {{"", ""}}, {{"", "4000"}}, {{"", ""}},
                                              {{"200,00", ""}}, {{"", ""}}, {{"", "400"}}, {{"", "600"}}})
         sums.push_back(book.SumColumn(f, "Ошибка подсчета сумм: нечисловое значение!", "", numbers));
-    book.WriteSummary(sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7], dataType, true, "",
-                      "150000", "20000", "0", "", "27000", "2000", "10");
+    book.WriteSummary({sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7]}, dataType, true,
+                      {"", "150000", "20000", "0", "", "27000", "2000", "10"});
     return book.SaveToString();
 }
 
@@ -103,10 +122,14 @@ TEST(WrittenDocument, SavedFileIsValidThroughTheCommand) {
         {
             TXMLSalesBook book(log, prompts);
             book.Create(path, 0, false, dataType);
-            ASSERT_TRUE(book.WriteInvoice("1", "1", "01.01.2025", "", "", "", "", "", "", "", "", "120", "100", "",
-                                          "", "", "20", "", "", "", "01", "", dataType));
-            book.WriteSummary("100", "0", "0", "0", "20", "0", "0", "0", dataType, false, "", "", "", "", "", "",
-                              "", "");
+            ASSERT_TRUE(book.WriteInvoice({.rowNo = "1",
+                                           .invoiceNo = "1",
+                                           .invoiceDate = "01.01.2025",
+                                           .total = "120",
+                                           .sums = {.base20 = "100", .tax20 = "20"},
+                                           .operationCodes = "01"},
+                                          dataType));
+            book.WriteSummary({"100", "0", "0", "0", "20", "0", "0", "0"}, dataType, false, {});
             book.Save();
         }
         RecordingLog result;
