@@ -32,11 +32,6 @@ bool FindMarker(std::string_view text, std::string_view marker, size_t& begin, s
     return true;
 }
 
-std::string ReplaceChar(std::string s, char from, char to) {
-    std::replace(s.begin(), s.end(), from, to);
-    return s;
-}
-
 std::string RemoveChar(std::string s, char c) {
     std::erase(s, c);
     return s;
@@ -83,13 +78,13 @@ std::vector<NumberAndDate> SplitPayDocs(std::string_view value, std::string_view
     if (IsBlank(value)) return docs;
     std::string v = RemoveChar(std::string(value), '\r');
     std::string d(divider);
-    if (d != ",") v = ReplaceChar(v, ',', '|');
+    if (d != ",") ReplaceAll(v, ",", "|");
     if (d != " ") {
         v = RemoveChar(v, ' ');
         // The same spaces go from the separator, so " от " still cuts "1от01.01.2021".
         d = RemoveChar(d, ' ');
     }
-    if (std::string(divider) != ";") v = ReplaceChar(v, ';', '|');
+    if (std::string(divider) != ";") ReplaceAll(v, ";", "|");
     size_t start = 0;
     while (start <= v.size()) {
         size_t bar = v.find('|', start);

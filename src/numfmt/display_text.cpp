@@ -1,3 +1,4 @@
+// Display text of a cell value under its number format and the regional settings.
 #include "numfmt/display_text.h"
 
 #include <cmath>
@@ -13,20 +14,6 @@
 namespace quill {
 
 namespace {
-
-// Every occurrence, left to right, without re-scanning the inserted text.
-void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-    if (from.empty() || s.find(from) == std::string::npos) return;
-    std::string out;
-    out.reserve(s.size());
-    size_t pos = 0;
-    for (size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-        out.append(s, pos, hit - pos);
-        out += to;
-    }
-    out.append(s, pos);
-    s = std::move(out);
-}
 
 bool Contains(std::string_view s, std::string_view what) { return s.find(what) != s.npos; }
 

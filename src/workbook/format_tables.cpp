@@ -7,62 +7,7 @@
 
 namespace quill {
 
-// ---- XF table -------------------------------------------------------------
-
-TVirtualXFTable::TVirtualXFTable() {
-    FDefaultIndex = FDataTable.AddItemWithDuplicates(FDefaultBuffer);
-}
-
-TXFData& TVirtualXFTable::LoadXFToBuffer(int index) {
-    FXFData = GetXF(index);
-    FBuffer = FXFData;
-    return FXFData;
-}
-
-TXFData& TVirtualXFTable::ClearBuffer() {
-    FXFData = FDefaultBuffer;
-    FBuffer.reset();
-    return FXFData;
-}
-
-int TVirtualXFTable::SaveChangedBuffer() { return FDataTable.ChangeItem(FBuffer, FXFData); }
-
-int TVirtualXFTable::SaveChangedBufferWithDuplicates() { return FDataTable.AddItemWithDuplicates(FXFData); }
-
-void TVirtualXFTable::Clear() {
-    FDataTable.Clear();
-    ClearBuffer();
-}
-
-void TVirtualXFTable::UpdateDefaultIndex() { FDefaultIndex = FDataTable.AddItem(FDefaultBuffer); }
-
-// ---- font table -----------------------------------------------------------
-
-TVirtualFontTable::TVirtualFontTable() { FDataTable.AddItemWithDuplicates(FDefaultFont); }
-
-TFontData& TVirtualFontTable::LoadFontToBuffer(int index) {
-    FFontData = GetFont(index);
-    FBuffer = FFontData;
-    return FFontData;
-}
-
-TFontData& TVirtualFontTable::ClearBuffer() {
-    FFontData = FDefaultFont;
-    FBuffer.reset();
-    return FFontData;
-}
-
-int TVirtualFontTable::SaveChangedBuffer() { return FDataTable.ChangeItem(FBuffer, FFontData); }
-
-int TVirtualFontTable::SaveChangedBufferWithDuplicates() { return FDataTable.AddItemWithDuplicates(FFontData); }
-
-void TVirtualFontTable::Clear() {
-    FDataTable.Clear();
-    ClearBuffer();
-}
-
 // ---- number formats -------------------------------------------------------
-
 
 TFormatStrings::TFormatStrings() : FFormats(BuiltInFormats()), FMaxIfmt(49) {}
 

@@ -151,63 +151,74 @@ private:
     std::unordered_map<Rec, int, Hash> FFirst;
 };
 
-class TVirtualXFTable {
+// A record table with one edit buffer: a record (or the default record) is
+// loaded into the buffer, changed there, and saved back as the first equal
+// record of the table or as a new one. The table starts with the default
+// record at index 0.
+template <class Rec, class Hash>
+class TBufferedDataTable {
 public:
-    TVirtualXFTable();
+    TBufferedDataTable() { FDataTable.AddItemWithDuplicates(FDefaultRecord); }
 
     int Count() const { return FDataTable.Count(); }
-    int DefaultIndex() const { return FDefaultIndex; }
-    const TXFData& DefaultRecord() const { return FDefaultBuffer; }
-
+    const Rec& DefaultRecord() const { return FDefaultRecord; }
     // The record at an index; an index outside the table reads as the default
     // record (items only hold indexes the table gave them).
-    const TXFData& GetXF(int index) const {
-        return index >= 0 && index < Count() ? FDataTable.GetItem(index) : FDefaultBuffer;
+    const Rec& Get(int index) const {
+        return index >= 0 && index < Count() ? FDataTable.GetItem(index) : FDefaultRecord;
     }
     // Edit buffer operations.
-    TXFData& LoadXFToBuffer(int index);
-    TXFData& ClearBuffer();
-    TXFData& Buffer() { return FXFData; }
+    Rec& LoadToBuffer(int index) {
+        FEdited = Get(index);
+        FLoaded = FEdited;
+        return FEdited;
+    }
+    Rec& ClearBuffer() {
+        FEdited = FDefaultRecord;
+        FLoaded.reset();
+        return FEdited;
+    }
+    Rec& Buffer() { return FEdited; }
     // Index of the first record equal to the edited buffer, appended when new.
-    int SaveChangedBuffer();
-    // Appends the buffer whatever the table holds (the n-th XF of a file is n-1).
-    int SaveChangedBufferWithDuplicates();
+    int SaveChangedBuffer() { return FDataTable.ChangeItem(FLoaded, FEdited); }
+    // Appends the buffer whatever the table holds (the n-th record of a file is n-1).
+    int SaveChangedBufferWithDuplicates() { return FDataTable.AddItemWithDuplicates(FEdited); }
     // Index of a record equal to the buffer, or -1.
-    int FindBuffer() const { return FDataTable.FindItem(FXFData); }
+    int FindBuffer() const { return FDataTable.FindItem(FEdited); }
     // Index of a record equal to rec, appended when there is none.
-    int AddRecord(const TXFData& rec) { return FDataTable.AddItem(rec); }
-    void Clear();
-    void UpdateDefaultIndex();
+    int AddRecord(const Rec& rec) { return FDataTable.AddItem(rec); }
+    // Empties the table (the default record too) and the buffer.
+    void Clear() {
+        FDataTable.Clear();
+        ClearBuffer();
+    }
+
+protected:
+    TVirtualDataTable<Rec, Hash> FDataTable;
 
 private:
-    TVirtualDataTable<TXFData, TXFDataHash> FDataTable;
-    TXFData FXFData;
-    std::optional<TXFData> FBuffer;
-    TXFData FDefaultBuffer;
+    Rec FEdited{};
+    std::optional<Rec> FLoaded;  // the record as loaded, absent after ClearBuffer
+    Rec FDefaultRecord{};
+};
+
+class TVirtualXFTable : public TBufferedDataTable<TXFData, TXFDataHash> {
+public:
+    int DefaultIndex() const { return FDefaultIndex; }
+    const TXFData& GetXF(int index) const { return Get(index); }
+    TXFData& LoadXFToBuffer(int index) { return LoadToBuffer(index); }
+    // The index of the first record equal to the default one, added when the
+    // table lost it.
+    void UpdateDefaultIndex() { FDefaultIndex = FDataTable.AddItem(DefaultRecord()); }
+
+private:
     int FDefaultIndex = 0;
 };
 
-class TVirtualFontTable {
+class TVirtualFontTable : public TBufferedDataTable<TFontData, TFontDataHash> {
 public:
-    TVirtualFontTable();
-
-    int Count() const { return FDataTable.Count(); }
-    const TFontData& GetFont(int index) const {
-        return index >= 0 && index < Count() ? FDataTable.GetItem(index) : FDefaultFont;
-    }
-    TFontData& LoadFontToBuffer(int index);
-    TFontData& ClearBuffer();
-    TFontData& Buffer() { return FFontData; }
-    int SaveChangedBuffer();
-    int SaveChangedBufferWithDuplicates();
-    int AddRecord(const TFontData& rec) { return FDataTable.AddItem(rec); }
-    void Clear();
-
-private:
-    TVirtualDataTable<TFontData, TFontDataHash> FDataTable;
-    TFontData FFontData;
-    std::optional<TFontData> FBuffer;
-    TFontData FDefaultFont;
+    const TFontData& GetFont(int index) const { return Get(index); }
+    TFontData& LoadFontToBuffer(int index) { return LoadToBuffer(index); }
 };
 
 // Format numbers and texts; the list index is what TXFData::FormatIndex holds.

@@ -3,6 +3,7 @@
 // Internal to the loader (xlsx_reader.h is the public side).
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,14 @@ std::string RelationshipsPartName(std::string_view sourcePart);
 std::string ResolvePartTarget(const TZipPackage& package, std::string_view sourcePart, std::string_view target);
 // The relationships of a part; none when the package has no .rels for it.
 std::vector<TXlsxRelationship> ReadRelationships(const TZipPackage& package, std::string_view sourcePart);
+
+// A number that fills the whole text in the C form std::from_chars reads (no
+// sign for unsigned types, no spaces, no "+"); false when it does not fit T.
+template <class T>
+bool ParseWholeText(std::string_view text, T& value) {
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
 
 // Decodes the _xHHHH_ escapes of OOXML strings in place.
 void DecodeXString(std::string& text);

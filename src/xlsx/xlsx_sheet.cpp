@@ -1,7 +1,6 @@
 // One worksheet part streamed into a sheet of the model: the cells of
 // sheetData (numbers, shared and inline strings, Booleans, cached formula
 // results, ISO dates) and the merged areas of mergeCells.
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,18 +27,13 @@ std::string_view TrimSpaces(std::string_view s) {
     return s;
 }
 
-bool ParseUnsigned(std::string_view text, uint64_t& value) {
-    text = TrimSpaces(text);
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
+// Cell values and attributes may carry spaces around the number.
+bool ParseUnsigned(std::string_view text, uint64_t& value) { return ParseWholeText(TrimSpaces(text), value); }
 
 bool ParseNumber(std::string_view text, double& value) {
     text = TrimSpaces(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size() &&
-           std::isfinite(value);
+    return ParseWholeText(text, value) && std::isfinite(value);
 }
 
 // Days from 1 March of year 0 in the proleptic Gregorian calendar.

@@ -1,7 +1,6 @@
 // The styles part: the file's own number formats and the cell formats
 // (cellXfs) that cells point at. Only the number format of each cell format
 // is taken over; fonts, fills and borders play no part in reading values.
-#include <charconv>
 #include <unordered_map>
 
 #include "workbook/format_tables.h"
@@ -17,11 +16,6 @@ namespace {
 constexpr size_t kMaxNumberFormats = 4096;
 // Excel allows 64,000 cell formats.
 constexpr size_t kMaxCellFormats = size_t(1) << 20;
-
-bool ParseId(std::string_view text, uint32_t& value) {
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
 
 }  // namespace
 
@@ -70,7 +64,7 @@ void ReadStyles(const TZipPackage& package, const std::string& part, TWorkbook& 
             bool haveId = false;
             std::string code;
             reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
-                if (attr == kNumFmtId) haveId = ParseId(value, id);
+                if (attr == kNumFmtId) haveId = ParseWholeText(value, id);
                 else if (attr == kFormatCode) code = value;
             });
             if (!haveId || id > 0xFFFF) reader.Fail("has a number format with an invalid id");
@@ -80,7 +74,7 @@ void ReadStyles(const TZipPackage& package, const std::string& part, TWorkbook& 
         } else if (name == kXf && inCellXfs) {
             uint32_t id = 0;
             reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
-                if (attr == kNumFmtId && (!ParseId(value, id) || id > 0xFFFF))
+                if (attr == kNumFmtId && (!ParseWholeText(value, id) || id > 0xFFFF))
                     reader.Fail("has a cell format with an invalid number format id");
             });
             if (formats.XF.size() == kMaxCellFormats) reader.Fail("has too many cell formats");
