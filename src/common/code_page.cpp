@@ -1,3 +1,4 @@
+// The reader-wide code page for 8-bit workbook text.
 #include "common/code_page.h"
 
 #include "common/encoding.h"

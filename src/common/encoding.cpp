@@ -1,3 +1,4 @@
+// Code-page conversion through ICU: windows-1251 output and 8-bit workbook text.
 #include "common/encoding.h"
 
 #include <unicode/ucnv.h>

@@ -1,3 +1,4 @@
+// Regional settings: the Russian and US English presets and the current settings.
 #include "common/locale_settings.h"
 
 namespace quill {

@@ -1,3 +1,4 @@
+// The log recorder that tests use: its replace and append-to-last operations.
 #include "common/message_log.h"
 
 namespace quill {

@@ -1,3 +1,4 @@
+// The number, date-time and no-pattern renderers of cell display text.
 #include "numfmt/format_render.h"
 
 #include <charconv>

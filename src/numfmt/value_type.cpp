@@ -1,3 +1,4 @@
+// Classes of number formats and the 1900 date system of serial day numbers.
 #include "numfmt/value_type.h"
 
 namespace quill {

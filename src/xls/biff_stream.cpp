@@ -1,3 +1,4 @@
+// The BIFF record stream: records cut out of their blocks, RC4-decrypted when needed.
 #include "xls/biff_stream.h"
 
 #include <algorithm>

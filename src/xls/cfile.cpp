@@ -1,3 +1,4 @@
+// Our reader of the compound file format: header, FAT chains, directory tree, streams.
 #include "xls/cfile.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MD5 and RC4 for the RC4 encryption of Excel 97-2003 workbooks.
 #include "xls/crypto.h"
 
 #include <algorithm>

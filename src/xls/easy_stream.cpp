@@ -1,3 +1,4 @@
+// An in-memory byte buffer with little-endian reads that never leave the buffer.
 #include "xls/easy_stream.h"
 
 #include <algorithm>

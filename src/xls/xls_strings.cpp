@@ -1,3 +1,4 @@
+// BIFF8 string layouts, strings continued in CONTINUE records, 8-bit text to Unicode.
 #include "xls/xls_strings.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Text helpers, code-page encoding and the version text.
 #include <gtest/gtest.h>
 
 #include "common/encoding.h"

@@ -1,3 +1,4 @@
+// Markup limits: attribute counts per start tag, encodings that hide markup.
 #include "validation/markup_limits.h"
 
 #include <gmock/gmock.h>

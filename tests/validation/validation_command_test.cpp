@@ -1,3 +1,4 @@
+// The validation command: log lines of each verdict, unreadable and malformed files.
 #include "validation/validation_command.h"
 
 #include <gmock/gmock.h>

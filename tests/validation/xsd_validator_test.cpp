@@ -1,3 +1,4 @@
+// The carried schemas, their choice by section and version, and the XSD validator.
 #include "validation/xsd_validator.h"
 
 #include <gmock/gmock.h>

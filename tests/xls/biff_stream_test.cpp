@@ -1,3 +1,4 @@
+// The BIFF record stream: records across blocks, cut-off records, decryption.
 #include "xls/biff_stream.h"
 
 #include <gtest/gtest.h>

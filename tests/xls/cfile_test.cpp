@@ -1,3 +1,4 @@
+// The compound file reader: both versions, name lookup, seeking, broken files.
 #include "xls/cfile.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// MD5 and RC4 against the published test vectors.
 #include "xls/crypto.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The byte buffer: reads past the end give zero and stay inside.
 #include "xls/easy_stream.h"
 
 #include <gtest/gtest.h>

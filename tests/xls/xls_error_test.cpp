@@ -1,3 +1,4 @@
+// Messages of the reader's errors.
 #include "xls/xls_error.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// BIFF8 strings: continued character arrays, the shared string table, 8-bit text.
 #include "xls/xls_strings.h"
 
 #include <gtest/gtest.h>
