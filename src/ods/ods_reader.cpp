@@ -24,6 +24,17 @@ void CheckMediaType(const TZipPackage& package) {
     if (type.rfind(kSpreadsheetType, 0) != 0) package.Fail("it is an OpenDocument file but no spreadsheet (\"" + type + "\")");
 }
 
+// A password-protected document keeps its parts encrypted; the manifest says
+// so with an encryption-data element.
+void CheckNotEncrypted(const TZipPackage& package) {
+    if (!package.HasPart("META-INF/manifest.xml")) return;
+    auto stream = package.OpenPart("META-INF/manifest.xml", kMaxOdsStylesBytes);
+    TXmlPartReader reader(*stream);
+    const xmlChar* kEncryption = reader.Intern("encryption-data");
+    while (reader.Read())
+        if (reader.IsStart() && reader.Name() == kEncryption) package.Fail("it is encrypted with a password");
+}
+
 void ReadStylesPart(const TZipPackage& package, TOdsStyles& styles) {
     if (!package.HasPart("styles.xml")) return;
     auto stream = package.OpenPart("styles.xml", kMaxOdsStylesBytes);
@@ -37,6 +48,7 @@ void Load(const TZipPackage& package, TWorkbook& workbook, const TODSReadOptions
     workbook.SetLimits(kXlsxMaxRow, kXlsxMaxColumn);
     CheckMediaType(package);
     if (!package.HasPart("content.xml")) package.Fail("it has no content part");
+    CheckNotEncrypted(package);
     TOdsStyles styles;
     ReadStylesPart(package, styles);
 

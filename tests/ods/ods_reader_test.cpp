@@ -126,6 +126,7 @@ TEST(OdsReader, HostileAndBrokenPackagesEndInItsError) {
     } cases[] = {
         {"not_spreadsheet.ods", "no spreadsheet"},
         {"no_content.ods", "no content part"},
+        {"encrypted.ods", "encrypted with a password"},
         {"dtd_entities.ods", "declares a document type"},
         {"malformed.ods", "is not well-formed XML"},
         {"bad_value.ods", "the invalid value \"1,5\" in cell A1"},

@@ -162,6 +162,15 @@ def hostile():
         '</table:table-cell><table:table-cell><text:p>no type</text:p></table:table-cell></table:table-row>'))
     package("not_spreadsheet.ods", content(row), mimetype="application/vnd.oasis.opendocument.text")
     package("no_content.ods", None)
+    # A password-protected document: the manifest names the encryption, the
+    # content is ciphertext.
+    package("encrypted.ods", None, extra={
+        "content.xml": bytes(range(256)) * 4,
+        "META-INF/manifest.xml": '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
+                                 '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"><manifest:file-entry '
+                                 'manifest:full-path="content.xml" manifest:media-type="text/xml"><manifest:'
+                                 'encryption-data manifest:checksum-type="SHA1/1K" manifest:checksum="AAAA"/>'
+                                 '</manifest:file-entry></manifest:manifest>'})
     package("dtd_entities.ods", content(row, '<!DOCTYPE x [<!ENTITY a "aaaaaaaaaa">]>'))
     package("malformed.ods", content(row)[:-40])
     package("bad_value.ods", content('<table:table-row><table:table-cell office:value-type="float" office:value="1,5"/>'
