@@ -1,4 +1,4 @@
-// One worksheet part streamed into a sheet of the model: the cells of
+// One worksheet part parsed as events into a sheet of the model: the cells of
 // sheetData (numbers, shared and inline strings, Booleans, cached formula
 // results, ISO dates) and the merged areas of mergeCells.
 #include <cmath>
@@ -6,6 +6,7 @@
 
 #include "numfmt/value_type.h"
 #include "workbook/workbook.h"
+#include "xlsx/sax_part_parser.h"
 #include "xlsx/xlsx_parts.h"
 #include "xlsx/xlsx_reader.h"
 
@@ -123,190 +124,240 @@ bool ParseCellRef(std::string_view ref, uint32_t& row, uint32_t& col) {
     return true;
 }
 
-void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TSheet& sheet) {
-    auto stream = context.Package.OpenPart(part, kMaxSheetBytes);
-    TXmlPartReader reader(*stream);
-    const xmlChar* kRow = reader.Intern("row");
-    const xmlChar* kC = reader.Intern("c");
-    const xmlChar* kV = reader.Intern("v");
-    const xmlChar* kIs = reader.Intern("is");
-    const xmlChar* kR = reader.Intern("r");
-    const xmlChar* kT = reader.Intern("t");
-    const xmlChar* kS = reader.Intern("s");
-    const xmlChar* kMergeCell = reader.Intern("mergeCell");
-    const xmlChar* kRef = reader.Intern("ref");
-    const xmlChar* kSheetData = reader.Intern("sheetData");
+namespace {
 
-    TCells& cells = sheet.Cells();
-    const TXlsxCellFormats& formats = context.Formats;
-    bool inSheetData = false;
-    uint32_t row = 0;
-    bool haveRow = false;
-    uint64_t nextCol = 0;
-    std::string text;
-    std::string badRef;
-    size_t mergedAreas = 0;
+// The worksheet's events turned into cells and merged areas. Inside a cell
+// only its direct children count: <v> (all the text within it) and, for an
+// inline string, <is> with the text of its <t> elements, plain or in rich
+// runs (<r>); anything else (<f>, phonetic runs, extLst) is passed over whole.
+class TWorksheetHandler : public TSaxHandler {
+public:
+    TWorksheetHandler(const TXlsxSheetContext& context, TSaxPartParser& parser, TSheet& sheet)
+        : FContext(context), FParser(parser), FSheet(sheet), FCells(sheet.Cells()) {}
 
-    while (reader.Read()) {
-        if (reader.IsEnd()) {
-            if (reader.Name() == kSheetData) inSheetData = false;
-            continue;
+    void OnStart(std::string_view name, int depth, const TSaxAttribute* attributes) override {
+        if (FInCell) {
+            CellChildStart(name, depth);
+            return;
         }
-        if (!reader.IsStart()) continue;
-        const xmlChar* name = reader.Name();
-
-        if (name == kSheetData) {
-            inSheetData = !reader.IsEmptyElement();
-        } else if (name == kRow && inSheetData) {
-            // A row without its number follows the one before.
-            uint64_t number = haveRow ? uint64_t(row) + 2 : 1;
-            bool bad = false;
-            reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
-                if (attr == kR) {
-                    bad = !ParseUnsigned(value, number);
-                    if (bad) badRef = value;
-                }
-            });
-            if (bad) reader.Fail("has the invalid row number \"" + badRef + "\"");
-            if (number == 0 || number - 1 > kXlsxMaxRow)
-                reader.Fail("has a row beyond the sheet's limits (row " + std::to_string(number) + ")");
-            row = static_cast<uint32_t>(number - 1);
-            haveRow = true;
-            nextCol = 0;
-        } else if (name == kC && inSheetData) {
-            uint32_t cellRow = row, cellCol = 0;
-            bool haveRef = false, badCellRef = false, badStyle = false, badType = false;
-            uint64_t style = 0;
-            TCellType type = TCellType::Number;
-            reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
-                if (attr == kR) {
-                    haveRef = ParseCellRef(value, cellRow, cellCol);
-                    if (!haveRef) {
-                        badCellRef = true;
-                        badRef = value;
-                    }
-                } else if (attr == kT) {
-                    if (value == "s") type = TCellType::Shared;
-                    else if (value == "n") type = TCellType::Number;
-                    else if (value == "str") type = TCellType::FormulaText;
-                    else if (value == "inlineStr") type = TCellType::Inline;
-                    else if (value == "b") type = TCellType::Boolean;
-                    else if (value == "e") type = TCellType::Error;
-                    else if (value == "d") type = TCellType::IsoDate;
-                    else {
-                        badType = true;
-                        badRef = value;
-                    }
-                } else if (attr == kS) {
-                    badStyle = !ParseUnsigned(value, style);
-                }
-            });
-            if (badCellRef) reader.Fail("has a cell reference beyond the sheet's limits or malformed: \"" + badRef + "\"");
-            if (!haveRef) {
-                if (nextCol > kXlsxMaxColumn) reader.Fail("has a cell beyond the sheet's last column");
-                cellCol = static_cast<uint32_t>(nextCol);
-            }
-            nextCol = uint64_t(cellCol) + 1;
-            if (badType) reader.Fail("has the unknown cell type \"" + badRef + "\" in cell " + CellName(cellRow, cellCol));
-            // Without a styles part every cell has the default format.
-            if (formats.XF.empty()) style = 0;
-            else if (badStyle || style >= formats.XF.size())
-                reader.Fail("has a style index out of range in cell " + CellName(cellRow, cellCol));
-
-            text.clear();
-            bool haveValue = false;
-            if (!reader.IsEmptyElement()) {
-                const int depth = reader.Depth();
-                bool closed = false;
-                while (reader.Read()) {
-                    if (reader.IsEnd() && reader.Depth() == depth) {
-                        closed = true;
-                        break;
-                    }
-                    if (!reader.IsStart()) continue;
-                    if (reader.Name() == kV && type != TCellType::Inline) {
-                        text.clear();
-                        reader.ReadElementText(text);
-                        haveValue = true;
-                    } else if (reader.Name() == kIs && type == TCellType::Inline) {
-                        text.clear();
-                        ReadStringItem(reader, text);
-                        haveValue = true;
-                    } else {
-                        reader.SkipElement();  // f, extLst
-                    }
-                }
-                if (!closed) reader.Fail("ends inside a cell");
-            }
-            if (!haveValue || type == TCellType::Error) continue;
-
-            TCellValueView value;
-            const bool isDate = !formats.IsDate.empty() && formats.IsDate[style];
-            switch (type) {
-            case TCellType::Number: {
-                if (TrimSpaces(text).empty()) continue;
-                double number = 0;
-                if (!ParseNumber(text, number))
-                    reader.Fail("has the invalid number \"" + text + "\" in cell " + CellName(cellRow, cellCol));
-                value.kind = isDate ? TCellValueKind::DateTime : TCellValueKind::Number;
-                value.number = isDate ? SerialToDateTime(number, context.Date1904) : number;
-                break;
-            }
-            case TCellType::Shared: {
-                uint64_t index = 0;
-                if (!ParseUnsigned(text, index) || index >= context.Strings.Count())
-                    reader.Fail("refers to a shared string out of range in cell " + CellName(cellRow, cellCol));
-                value.kind = TCellValueKind::WideText;
-                value.text = context.Strings.Get(index);
-                break;
-            }
-            case TCellType::FormulaText:
-            case TCellType::Inline:
-                DecodeXString(text);
-                value.kind = TCellValueKind::WideText;
-                value.text = text;
-                break;
-            case TCellType::Boolean: {
-                const std::string_view b = TrimSpaces(text);
-                if (b != "0" && b != "1" && b != "true" && b != "false")
-                    reader.Fail("has the invalid Boolean \"" + text + "\" in cell " + CellName(cellRow, cellCol));
-                value.kind = TCellValueKind::Boolean;
-                value.boolean = b == "1" || b == "true";
-                break;
-            }
-            case TCellType::IsoDate: {
-                if (TrimSpaces(text).empty()) continue;
-                if (!ParseIsoDate(text, value.number))
-                    reader.Fail("has the invalid date \"" + text + "\" in cell " + CellName(cellRow, cellCol));
-                value.kind = TCellValueKind::DateTime;
-                break;
-            }
-            case TCellType::Error: continue;
-            }
-
-            TCell cell = cells.GetCell(cellRow, cellCol);
-            if (!formats.XF.empty()) cell.SetXFTableIndex(static_cast<int>(formats.XF[style]));
-            cell.SetValue(value);
-            if (static_cast<uint64_t>(cells.Count()) > context.MaxCells)
-                reader.Fail("holds more than " + std::to_string(context.MaxCells) + " cells");
-        } else if (name == kMergeCell) {
-            std::string ref;
-            reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
-                if (attr == kRef) ref = value;
-            });
-            const size_t colon = ref.find(':');
-            const std::string_view all(ref);
-            const std::string_view first = all.substr(0, colon);
-            const std::string_view last = colon == std::string::npos ? first : all.substr(colon + 1);
-            uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-            if (!ParseCellRef(first, r1, c1) || !ParseCellRef(last, r2, c2))
-                reader.Fail("has a merged area beyond the sheet's limits or malformed: \"" + ref + "\"");
-            if (++mergedAreas > kMaxMergedAreas) reader.Fail("has too many merged areas");
-            TRange& range = sheet.Ranges().Add();
-            range.AddRect(std::min(r1, r2), std::max(r1, r2), std::min(c1, c2), std::max(c1, c2));
-            range.MergeCells();
+        if (name == "sheetData") {
+            FInSheetData = true;
+        } else if (name == "row" && FInSheetData) {
+            RowStart(attributes);
+        } else if (name == "c" && FInSheetData) {
+            CellStart(depth, attributes);
+        } else if (name == "mergeCell") {
+            MergeCell(attributes);
         }
     }
+
+    void OnEnd(std::string_view name, int depth) override {
+        if (FInCell) {
+            if (depth == FCellDepth) {
+                FInCell = false;
+                CellEnd();
+            } else if (FChild != TChild::None && depth == FChildDepth) {
+                FChild = TChild::None;
+            } else if (FChild == TChild::Item) {
+                if (depth == FItemTextDepth) FItemTextDepth = -1;
+                if (depth == FItemSkipDepth) FItemSkipDepth = -1;
+            }
+            return;
+        }
+        if (name == "sheetData") FInSheetData = false;
+    }
+
+    void OnText(std::string_view text) override {
+        if (FChild == TChild::Value || (FChild == TChild::Item && FItemTextDepth >= 0 && FItemSkipDepth < 0))
+            FText.append(text);
+    }
+
+private:
+    enum class TChild { None, Value, Item, Skip };
+
+    void RowStart(const TSaxAttribute* attributes) {
+        // A row without its number follows the one before.
+        uint64_t number = FHaveRow ? uint64_t(FRow) + 2 : 1;
+        for (const TSaxAttribute* a = attributes; !a->Name.empty(); ++a) {
+            if (a->Name == "r" && !ParseUnsigned(a->Value, number))
+                FParser.Fail("has the invalid row number \"" + std::string(a->Value) + "\"");
+        }
+        if (number == 0 || number - 1 > kXlsxMaxRow)
+            FParser.Fail("has a row beyond the sheet's limits (row " + std::to_string(number) + ")");
+        FRow = static_cast<uint32_t>(number - 1);
+        FHaveRow = true;
+        FNextCol = 0;
+    }
+
+    void CellStart(int depth, const TSaxAttribute* attributes) {
+        FCellRow = FRow;
+        FCellCol = 0;
+        bool haveRef = false, badStyle = false;
+        FStyle = 0;
+        FType = TCellType::Number;
+        FBadType.clear();
+        for (const TSaxAttribute* a = attributes; !a->Name.empty(); ++a) {
+            const std::string_view value = a->Value;
+            if (a->Name == "r") {
+                haveRef = ParseCellRef(value, FCellRow, FCellCol);
+                if (!haveRef)
+                    FParser.Fail("has a cell reference beyond the sheet's limits or malformed: \"" +
+                                 std::string(value) + "\"");
+            } else if (a->Name == "t") {
+                if (value == "s") FType = TCellType::Shared;
+                else if (value == "n") FType = TCellType::Number;
+                else if (value == "str") FType = TCellType::FormulaText;
+                else if (value == "inlineStr") FType = TCellType::Inline;
+                else if (value == "b") FType = TCellType::Boolean;
+                else if (value == "e") FType = TCellType::Error;
+                else if (value == "d") FType = TCellType::IsoDate;
+                else FBadType = std::string(value);
+            } else if (a->Name == "s") {
+                badStyle = !ParseUnsigned(value, FStyle);
+            }
+        }
+        if (!haveRef) {
+            if (FNextCol > kXlsxMaxColumn) FParser.Fail("has a cell beyond the sheet's last column");
+            FCellCol = static_cast<uint32_t>(FNextCol);
+        }
+        FNextCol = uint64_t(FCellCol) + 1;
+        if (!FBadType.empty())
+            FParser.Fail("has the unknown cell type \"" + FBadType + "\" in cell " + CellName(FCellRow, FCellCol));
+        // Without a styles part every cell has the default format.
+        if (FContext.Formats.XF.empty()) FStyle = 0;
+        else if (badStyle || FStyle >= FContext.Formats.XF.size())
+            FParser.Fail("has a style index out of range in cell " + CellName(FCellRow, FCellCol));
+        FInCell = true;
+        FCellDepth = depth;
+        FChild = TChild::None;
+        FHaveValue = false;
+        FText.clear();
+    }
+
+    void CellChildStart(std::string_view name, int depth) {
+        if (depth == FCellDepth + 1) {
+            FChildDepth = depth;
+            if (name == "v" && FType != TCellType::Inline) {
+                FChild = TChild::Value;
+            } else if (name == "is" && FType == TCellType::Inline) {
+                FChild = TChild::Item;
+                FItemTextDepth = FItemSkipDepth = -1;
+            } else {
+                FChild = TChild::Skip;  // f, extLst
+                return;
+            }
+            FText.clear();
+            FHaveValue = true;
+        } else if (FChild == TChild::Item && FItemTextDepth < 0 && FItemSkipDepth < 0) {
+            if (name == "t") FItemTextDepth = depth;
+            else if (name != "r") FItemSkipDepth = depth;  // rPh, phoneticPr, rPr
+        }
+    }
+
+    void CellEnd() {
+        if (!FHaveValue || FType == TCellType::Error) return;
+        TCellValueView value;
+        const TXlsxCellFormats& formats = FContext.Formats;
+        const bool isDate = !formats.IsDate.empty() && formats.IsDate[FStyle];
+        switch (FType) {
+        case TCellType::Number: {
+            if (TrimSpaces(FText).empty()) return;
+            double number = 0;
+            if (!ParseNumber(FText, number))
+                FParser.Fail("has the invalid number \"" + FText + "\" in cell " + CellName(FCellRow, FCellCol));
+            value.kind = isDate ? TCellValueKind::DateTime : TCellValueKind::Number;
+            value.number = isDate ? SerialToDateTime(number, FContext.Date1904) : number;
+            break;
+        }
+        case TCellType::Shared: {
+            uint64_t index = 0;
+            if (!ParseUnsigned(FText, index) || index >= FContext.Strings.Count())
+                FParser.Fail("refers to a shared string out of range in cell " + CellName(FCellRow, FCellCol));
+            value.kind = TCellValueKind::WideText;
+            value.text = FContext.Strings.Get(index);
+            break;
+        }
+        case TCellType::FormulaText:
+        case TCellType::Inline:
+            DecodeXString(FText);
+            value.kind = TCellValueKind::WideText;
+            value.text = FText;
+            break;
+        case TCellType::Boolean: {
+            const std::string_view b = TrimSpaces(FText);
+            if (b != "0" && b != "1" && b != "true" && b != "false")
+                FParser.Fail("has the invalid Boolean \"" + FText + "\" in cell " + CellName(FCellRow, FCellCol));
+            value.kind = TCellValueKind::Boolean;
+            value.boolean = b == "1" || b == "true";
+            break;
+        }
+        case TCellType::IsoDate: {
+            if (TrimSpaces(FText).empty()) return;
+            if (!ParseIsoDate(FText, value.number))
+                FParser.Fail("has the invalid date \"" + FText + "\" in cell " + CellName(FCellRow, FCellCol));
+            value.kind = TCellValueKind::DateTime;
+            break;
+        }
+        case TCellType::Error: return;
+        }
+
+        TCell cell = FCells.GetCell(FCellRow, FCellCol);
+        if (!formats.XF.empty()) cell.SetXFTableIndex(static_cast<int>(formats.XF[FStyle]));
+        cell.SetValue(value);
+        if (static_cast<uint64_t>(FCells.Count()) > FContext.MaxCells)
+            FParser.Fail("holds more than " + std::to_string(FContext.MaxCells) + " cells");
+    }
+
+    void MergeCell(const TSaxAttribute* attributes) {
+        std::string ref;
+        for (const TSaxAttribute* a = attributes; !a->Name.empty(); ++a)
+            if (a->Name == "ref") ref = a->Value;
+        const size_t colon = ref.find(':');
+        const std::string_view all(ref);
+        const std::string_view first = all.substr(0, colon);
+        const std::string_view last = colon == std::string::npos ? first : all.substr(colon + 1);
+        uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        if (!ParseCellRef(first, r1, c1) || !ParseCellRef(last, r2, c2))
+            FParser.Fail("has a merged area beyond the sheet's limits or malformed: \"" + ref + "\"");
+        if (++FMergedAreas > kMaxMergedAreas) FParser.Fail("has too many merged areas");
+        TRange& range = FSheet.Ranges().Add();
+        range.AddRect(std::min(r1, r2), std::max(r1, r2), std::min(c1, c2), std::max(c1, c2));
+        range.MergeCells();
+    }
+
+    const TXlsxSheetContext& FContext;
+    TSaxPartParser& FParser;
+    TSheet& FSheet;
+    TCells& FCells;
+    bool FInSheetData = false;
+    uint32_t FRow = 0;
+    bool FHaveRow = false;
+    uint64_t FNextCol = 0;
+    size_t FMergedAreas = 0;
+    // The cell being read.
+    bool FInCell = false;
+    int FCellDepth = 0;
+    uint32_t FCellRow = 0, FCellCol = 0;
+    uint64_t FStyle = 0;
+    TCellType FType = TCellType::Number;
+    std::string FBadType;
+    bool FHaveValue = false;
+    std::string FText;
+    // The cell child being read, and within a string item the <t> whose text
+    // counts and the element passed over.
+    TChild FChild = TChild::None;
+    int FChildDepth = 0;
+    int FItemTextDepth = -1;
+    int FItemSkipDepth = -1;
+};
+
+}  // namespace
+
+void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TSheet& sheet) {
+    auto stream = context.Package.OpenPart(part, kMaxSheetBytes);
+    TSaxPartParser parser(*stream);
+    TWorksheetHandler handler(context, parser, sheet);
+    parser.Parse(handler);
 }
 
 }  // namespace quill

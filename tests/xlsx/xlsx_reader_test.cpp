@@ -232,6 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"corpus_notxlsx_xls_renamed_type_excel.xlsx", "not a readable zip"},
                       HostileCase{"no_such_file.xlsx", "cannot be opened"}));
 
+// The sheet reaches the parser in many pieces inflated on another thread:
+// every row must arrive whole and in order.
+TEST(XlsxReader, LargeSheetArrivesWholeAndInOrder) {
+    auto wb = Load("many_rows.xlsx");
+    TCells& cells = wb->Sheets().GetSheet(0).Cells();
+    ASSERT_EQ(cells.Count(), 40000);
+    for (uint32_t r = 0; r < 20000; ++r) {
+        const uint32_t n = r + 1;
+        ASSERT_TRUE(IsNumber(ValueAt(*wb, 0, r, 0), kNumber, n * 7.0)) << "row " << n;
+        ASSERT_TRUE(IsText(ValueAt(*wb, 0, r, 1), "стр " + std::to_string(n))) << "row " << n;
+    }
+}
+
 TEST(XlsxReader, CellCountIsCapped) {
     TXLSXReadOptions options;
     options.MaxCells = 3;

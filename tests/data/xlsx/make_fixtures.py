@@ -209,6 +209,14 @@ def write_hostile():
             "<row", "<x:row").replace("</row>", "</x:row>"))
 
 
+def write_many_rows():
+    """A sheet of several megabytes, read in many pieces: numbers, and Cyrillic
+    text written as character references and as UTF-8 (split across pieces)."""
+    rows = "".join('<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d" t="inlineStr"><is><t>%s %d</t></is></c></row>'
+                   % (r, r, r * 7, r, "&#1089;&#1090;&#1088;" if r % 2 else "стр", r) for r in range(1, 20001))
+    package("many_rows.xlsx", sheet(rows))
+
+
 def main():
     write_openpyxl_values()
     shutil.copy(out("openpyxl_values.xlsx"), out("openpyxl_values_named.xls"))  # chosen by content
@@ -223,6 +231,7 @@ def main():
     finally:
         shutil.rmtree(tmp)
     write_hostile()
+    write_many_rows()
 
 
 if __name__ == "__main__":
