@@ -20,8 +20,9 @@ ValidationResult ValidateXmlFile(const std::string& fileName, int dataType, Mess
     // A file that cannot be read is a failure of the check, not a verdict.
     std::string text = ReadXmlFileBytes(fullPath, TXSDValidator::kDefaultMaxDocumentSize);
     const bool windows1251 = DeclaresWindows1251(text);
-    // A load failure is reported by Valid; the encoding only of a loaded file.
-    const bool loaded = validator.ParseXml(std::move(text));
+    // A load failure is reported by Valid. The document is read to its
+    // document element here and checked whole in the validating pass.
+    validator.ParseXmlHead(std::move(text));
 
     const auto version = validator.DocumentElementAttribute("ВерсФорм");
     const CarriedSchema schema = SalesBookSchema(dataType, version.value_or(""));
@@ -31,9 +32,11 @@ ValidationResult ValidateXmlFile(const std::string& fileName, int dataType, Mess
                         validator.Error());
 
     log.Append("Файл XML: '" + fullPath + "'.");
-    // The tax service takes windows-1251 files only, whatever the schema says.
-    const std::string encodingError = loaded && !windows1251 ? "Файл должен быть в кодировке windows-1251" : "";
     const bool valid = validator.Valid();
+    // The tax service takes windows-1251 files only, whatever the schema says;
+    // the encoding counts only for a well-formed file.
+    const bool loaded = validator.Loaded();
+    const std::string encodingError = loaded && !windows1251 ? "Файл должен быть в кодировке windows-1251" : "";
     if (valid && encodingError.empty()) {
         log.Append("Проверка завершена: ошибок нет!");
         return ValidationResult::Valid;

@@ -1,7 +1,9 @@
-// TXSDValidator over libxml2. A document is read twice as a stream of SAX
-// events and never built as a tree: once when it is loaded (well-formedness,
-// DOCTYPE refusal, depth limit, the attributes of its document element), and
-// once when it is validated, with the schema plugged into the event stream.
+// TXSDValidator over libxml2. A document is read as a stream of SAX events
+// and never built as a tree: when it is loaded (well-formedness, DOCTYPE
+// refusal, depth limit, the attributes of its document element), and when it
+// is validated, with the schema plugged into the event stream. Loaded by
+// ParseXmlHead, it is read only up to its document element first, and the
+// validating pass makes the load's checks as well.
 #include "validation/xsd_validator.h"
 
 #include "validation/markup_limits.h"
@@ -77,6 +79,9 @@ public:
     // being checked, else the parser's position.
     void SetParser(xmlParserCtxtPtr parser) { parser_ = parser; }
     void SetElementLines(const std::vector<int>* lines) { elementLines_ = lines; }
+    // Also hands every error that is not a schema error to `parserErrors`,
+    // with the line a load's pass would give it.
+    void SetParserErrors(ErrorCapture* parserErrors) { parserErrors_ = parserErrors; }
 
     // The collected texts, one per line, and how many more there were.
     std::string Text() const {
@@ -95,11 +100,17 @@ private:
     static void OnError(void* data, xmlErrorPtr error) {
         if (error == nullptr || error->level < XML_ERR_ERROR) return;
         auto* self = static_cast<ErrorCapture*>(data);
+        const std::string text = RussianSchemaMessage(TrimMessage(error->message));
+        if (self->parserErrors_ != nullptr && error->domain != XML_FROM_SCHEMASV) {
+            int line = error->line;
+            if (line <= 0 && self->parser_ != nullptr) line = xmlSAX2GetLineNumber(self->parser_);
+            self->parserErrors_->Add(WithLine(line, text));
+        }
         int line = error->line;
         if (line <= 0 && self->elementLines_ != nullptr && !self->elementLines_->empty())
             line = self->elementLines_->back();
         if (line <= 0 && self->parser_ != nullptr) line = xmlSAX2GetLineNumber(self->parser_);
-        self->Add(WithLine(line, RussianSchemaMessage(TrimMessage(error->message))));
+        self->Add(WithLine(line, text));
     }
     static void OnGeneric(void*, const char*, ...) {}
 
@@ -108,6 +119,7 @@ private:
     std::size_t total_ = 0;
     xmlParserCtxtPtr parser_ = nullptr;
     const std::vector<int>* elementLines_ = nullptr;
+    ErrorCapture* parserErrors_ = nullptr;
     xmlStructuredErrorFunc prevStructured_;
     void* prevStructuredContext_;
     xmlGenericErrorFunc prevGeneric_;
@@ -136,6 +148,7 @@ struct ScanState {
     bool tooDeep = false;
     int tooDeepLine = 0;
     bool rootSeen = false;
+    bool headOnly = false;  // stop at the document element
     int rootLine = 0;
     std::string rootNamespace;
     std::vector<std::pair<std::string, std::string>> rootAttributes;
@@ -177,6 +190,7 @@ void ScanStartElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar* 
             reinterpret_cast<const char*>(a[0]),
             UnescapeAmpersands({reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3])}));
     }
+    if (scan->headOnly) xmlStopParser(scan->ctxt);
 }
 
 void ScanEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -199,6 +213,11 @@ struct ElementLines {
     xmlParserCtxtPtr ctxt = nullptr;
     std::vector<int> lines;
     bool endPending = false;
+    // The load's depth limit, when the load left it to this pass.
+    bool checkDepth = false;
+    int depth = 0;
+    bool tooDeep = false;
+    int tooDeepLine = 0;
 
     void SettleEnd() {
         if (endPending && !lines.empty()) lines.pop_back();
@@ -211,12 +230,18 @@ void ElementStarted(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, i
     auto* state = static_cast<ElementLines*>(ctx);
     state->SettleEnd();
     state->lines.push_back(xmlSAX2GetLineNumber(state->ctxt));
+    if (state->checkDepth && ++state->depth > kMaxDepth) {
+        state->tooDeep = true;
+        state->tooDeepLine = state->lines.back();
+        xmlStopParser(state->ctxt);
+    }
 }
 
 void ElementEnded(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
     auto* state = static_cast<ElementLines*>(ctx);
     state->SettleEnd();
     state->endPending = true;
+    --state->depth;
 }
 
 // Feeds the text to a push parser with the given handlers in chunks. Answers
@@ -248,6 +273,16 @@ bool PushParse(std::string_view text, xmlSAXHandlerPtr sax, void* userData, Scan
     return wellFormed;
 }
 
+std::string TooDeepReason(int line) {
+    return WithLine(line, "Вложенность элементов глубже " + std::to_string(kMaxDepth) +
+                              " уровней; такие документы не принимаются");
+}
+
+// `errors` holds what the parser found (at most the first one as text).
+std::string MalformedReason(const ErrorCapture& errors) {
+    return errors.Total() ? errors.Text() : "Документ не является корректным XML";
+}
+
 // The loading pass. On failure the reason goes to `reason`.
 bool ScanDocument(std::string_view text, ScanState& scan, std::string& reason) {
     if (std::string refusal = CheckMarkupLimits(text, kMaxAttributes); !refusal.empty()) {
@@ -267,12 +302,11 @@ bool ScanDocument(std::string_view text, ScanState& scan, std::string& reason) {
         return false;
     }
     if (scan.tooDeep) {
-        reason = WithLine(scan.tooDeepLine, "Вложенность элементов глубже " + std::to_string(kMaxDepth) +
-                                                " уровней; такие документы не принимаются");
+        reason = TooDeepReason(scan.tooDeepLine);
         return false;
     }
     if (!wellFormed || !scan.rootSeen) {
-        reason = errors.Total() ? errors.Text() : "Документ не является корректным XML";
+        reason = MalformedReason(errors);
         return false;
     }
     return true;
@@ -297,6 +331,7 @@ struct TXSDValidator::Schema {
 struct TXSDValidator::Document {
     std::string text;
     ScanState scan;
+    bool headOnly = false;  // well-formedness after the document element not checked yet
 };
 
 TXSDValidator::TXSDValidator() { xmlInitParser(); }
@@ -312,6 +347,10 @@ std::string ReadXmlFileBytes(const std::string& filename, std::size_t maxSize) {
     if (file == nullptr)
         throw EXSDError("Не удалось открыть файл '" + filename + "': " + std::strerror(errno));
     std::string text;
+    // The whole file at once when its size is known; reading goes on to the
+    // end either way, so a file that grows meanwhile is read whole too.
+    if (const auto size = std::filesystem::file_size(filename, ec); !ec && size <= maxSize)
+        text.reserve(static_cast<std::size_t>(size));
     char buffer[65536];
     for (;;) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
@@ -396,13 +435,19 @@ bool TXSDValidator::ParseXmlFile(const std::string& filename) {
     return ParseXml(std::move(text));
 }
 
-bool TXSDValidator::ParseXml(std::string xmltxt) {
+bool TXSDValidator::ParseXml(std::string xmltxt) { return Load(std::move(xmltxt), false); }
+
+bool TXSDValidator::ParseXmlHead(std::string xmltxt) { return Load(std::move(xmltxt), true); }
+
+bool TXSDValidator::Load(std::string xmltxt, bool headOnly) {
     document_.reset();
     if (xmltxt.size() > maxDocumentSize_) {
         ERROR_STR = "XML-документ больше допустимого размера (" + std::to_string(maxDocumentSize_) + " байт)";
         return false;
     }
     auto document = std::make_unique<Document>();
+    document->headOnly = headOnly;
+    document->scan.headOnly = headOnly;
     if (!ScanDocument(xmltxt, document->scan, ERROR_STR)) return false;
     document->scan.ctxt = nullptr;
     document->text = std::move(xmltxt);
@@ -426,13 +471,24 @@ bool TXSDValidator::Valid() {
     auto found = std::find_if(schemas_.begin(), schemas_.end(),
                               [&](const auto& s) { return s->targetNamespace == ns; });
     if (found == schemas_.end()) {
+        // A malformed document is answered as such first, as its load would have.
+        if (document_->headOnly) {
+            ScanState scan;
+            if (!ScanDocument(document_->text, scan, ERROR_STR)) {
+                document_.reset();
+                return false;
+            }
+        }
         ERROR_STR = WithLine(document_->scan.rootLine, "Нет XSD-схемы для элементов " + NamespaceText(ns));
         return false;
     }
 
     ElementLines lines;
+    lines.checkDepth = document_->headOnly;
     ErrorCapture errors(kMaxReportedErrors);
+    ErrorCapture parserErrors(1);
     errors.SetElementLines(&lines.lines);
+    if (document_->headOnly) errors.SetParserErrors(&parserErrors);
     xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt((*found)->schema);
     if (validator == nullptr) throw EXSDError("Не удалось создать контекст проверки");
     xmlSAXHandler base{};
@@ -448,6 +504,13 @@ bool TXSDValidator::Valid() {
     }
     const bool wellFormed = PushParse(document_->text, sax, userData, nullptr, &lines, errors);
     xmlSchemaSAXUnplug(plug);
+    // The load's verdicts come first, in its words.
+    if (document_->headOnly && (lines.tooDeep || !wellFormed)) {
+        xmlSchemaFreeValidCtxt(validator);
+        ERROR_STR = lines.tooDeep ? TooDeepReason(lines.tooDeepLine) : MalformedReason(parserErrors);
+        document_.reset();  // as a full load that failed leaves none
+        return false;
+    }
     const bool valid = wellFormed && errors.Total() == 0 && xmlSchemaIsValid(validator) == 1;
     xmlSchemaFreeValidCtxt(validator);
     if (valid) return true;

@@ -50,6 +50,12 @@ public:
     // well-formed, declares a DTD, or is too large or too deeply nested.
     bool ParseXmlFile(const std::string& filename);
     bool ParseXml(std::string xmltxt);
+    // Loads the document reading only up to its document element (its
+    // attributes for DocumentElementAttribute; a DTD is refused as above).
+    // Valid then checks the rest for well-formedness in its one pass over
+    // the text and answers a malformed document exactly as ParseXml would
+    // have: the document is parsed once instead of twice.
+    bool ParseXmlHead(std::string xmltxt);
 
     // Validates the loaded document against the schema of its document
     // element's namespace. False with the reasons in Error(): every schema
@@ -57,6 +63,10 @@ public:
     // Without a loaded document it answers false and leaves Error() as the
     // load left it.
     bool Valid();
+
+    // A document is loaded, and no check has found it malformed, too deep
+    // or declaring a DTD (after ParseXmlHead, Valid may still find so).
+    bool Loaded() const { return document_ != nullptr; }
 
     // The text of the last failure; a later success does not clear it.
     const std::string& Error() const { return ERROR_STR; }
@@ -72,6 +82,7 @@ private:
     struct Document;
 
     bool LoadSchema(std::string_view text, const std::string& url);
+    bool Load(std::string xmltxt, bool headOnly);
 
     std::vector<std::unique_ptr<Schema>> schemas_;
     std::unique_ptr<Document> document_;
