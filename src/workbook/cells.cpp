@@ -235,13 +235,26 @@ TCells::TCells(TSheet* owner, TCommonWorkbookCellData* common) : FOwner(owner), 
 uint32_t TCells::Find(uint32_t row, uint32_t col) const {
     const uint64_t key = Key(row, col);
     if (FAscending) {
-        // Cells stored in file order: a binary search, and a new cell beyond
-        // the last one is known to be missing without any search.
+        // Cells stored in file order: a new cell beyond the last one is known
+        // to be missing without any search. Readers go row by row, column by
+        // column, so the search starts with a few steps on from where the
+        // last one ended, and falls back to a binary search.
         if (FItems.empty() || key > Key(FItems.back().Row, FItems.back().Col)) return TItemIndex::kNone;
-        auto it = std::lower_bound(FItems.begin(), FItems.end(), key,
-                                   [](const TCellRec& r, uint64_t k) { return Key(r.Row, r.Col) < k; });
-        return it != FItems.end() && Key(it->Row, it->Col) == key ? static_cast<uint32_t>(it - FItems.begin())
-                                                                   : TItemIndex::kNone;
+        const auto keyAt = [this](size_t pos) { return Key(FItems[pos].Row, FItems[pos].Col); };
+        size_t pos = FCursor < FItems.size() && keyAt(FCursor) <= key ? FCursor : FItems.size();
+        for (int steps = 0; pos < FItems.size() && keyAt(pos) < key; ++pos)
+            if (++steps > 32) {
+                pos = FItems.size();
+                break;
+            }
+        if (pos == FItems.size()) {
+            pos = static_cast<size_t>(
+                std::lower_bound(FItems.begin(), FItems.end(), key,
+                                 [](const TCellRec& r, uint64_t k) { return Key(r.Row, r.Col) < k; }) -
+                FItems.begin());
+        }
+        FCursor = static_cast<uint32_t>(pos);
+        return pos < FItems.size() && keyAt(pos) == key ? static_cast<uint32_t>(pos) : TItemIndex::kNone;
     }
     return FIndex.Find(key, [this](uint32_t pos) { return Key(FItems[pos].Row, FItems[pos].Col); });
 }

@@ -169,6 +169,7 @@ private:
     // as a file's records come, cells are found by binary search and FIndex
     // stays empty; the first cell out of order builds the hash index.
     bool FAscending = true;
+    mutable uint32_t FCursor = 0;  // where the last ordered search ended
     TItemIndex FIndex;
     std::string FPool;
     TCellRec FTmp{};
