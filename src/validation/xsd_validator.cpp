@@ -36,7 +36,7 @@ constexpr int kParseOptions = XML_PARSE_NONET;
 constexpr int kMaxDepth = 100;
 // Attributes allowed on one element (the tax files have at most 22).
 constexpr std::size_t kMaxAttributes = 256;
-constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+constexpr std::size_t kChunkSize = std::size_t{1} << 16;
 
 std::string TrimMessage(const char* message) {
     std::string text = message ? message : "";
@@ -485,8 +485,10 @@ bool TXSDValidator::Valid() {
 
     ElementLines lines;
     lines.checkDepth = document_->headOnly;
-    ErrorCapture errors(kMaxReportedErrors);
+    // Each capture takes libxml2's error handler while it lives: the one
+    // made last (errors) gets every error and hands parser errors on.
     ErrorCapture parserErrors(1);
+    ErrorCapture errors(kMaxReportedErrors);
     errors.SetElementLines(&lines.lines);
     if (document_->headOnly) errors.SetParserErrors(&parserErrors);
     xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt((*found)->schema);

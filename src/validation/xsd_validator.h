@@ -54,7 +54,9 @@ public:
     // attributes for DocumentElementAttribute; a DTD is refused as above).
     // Valid then checks the rest for well-formedness in its one pass over
     // the text and answers a malformed document exactly as ParseXml would
-    // have: the document is parsed once instead of twice.
+    // have: the document is parsed once instead of twice. (The document
+    // element's attributes are known even when the text after it turns
+    // out malformed.)
     bool ParseXmlHead(std::string xmltxt);
 
     // Validates the loaded document against the schema of its document

@@ -225,6 +225,43 @@ TEST(TXSDValidator, DeepNestingEndsInAnError) {
     EXPECT_TRUE(validator.ParseXml(ok)) << validator.Error();
 }
 
+// A document loaded to its document element only is checked whole by Valid:
+// every verdict and message equals that of a full load, also for documents
+// malformed or too deep after a schema error.
+TEST(TXSDValidator, HeadLoadGivesTheVerdictsOfAFullLoad) {
+    std::string deep = "<r>";
+    for (int i = 0; i < 150; ++i) deep += "<i>";
+    const std::string cases[] = {
+        "<r v='x'><i>1</i><i>2</i></r>",
+        "<r><i>x</i><i>y</i></r>",
+        "<r><i>x</i>\n<i>1</i></s>",
+        "<r><i>x</i><i>1</i>",
+        "<r><i>x</i><p:i/></r>",
+        "<r><i>x</i>&undefined;</r>",
+        "<r><i>x</i></r><r/>",
+        deep,
+        "<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>",
+        "<a xmlns='urn:quill:none'><b></a>",
+        "<a xmlns='urn:quill:none'/>",
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?><r v=\"\xc0\"><i>\x98</i></r>",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        TXSDValidator full, head;
+        ASSERT_TRUE(full.AddXsd(kSmallSchema));
+        ASSERT_TRUE(head.AddXsd(kSmallSchema));
+        // A document malformed after its document element still shows that
+        // element's attributes after a head load.
+        const bool loaded = full.ParseXml(text);
+        head.ParseXmlHead(text);
+        if (loaded) {
+            EXPECT_EQ(head.DocumentElementAttribute("v"), full.DocumentElementAttribute("v"));
+        }
+        EXPECT_EQ(head.Valid(), full.Valid());
+        EXPECT_EQ(head.Error(), full.Error());
+    }
+}
+
 TEST(TXSDValidator, DocumentsAboveTheSizeLimitAreRefused) {
     TXSDValidator validator;
     validator.SetMaxDocumentSize(64);
