@@ -6,8 +6,10 @@
 #   .xls   yardstick: libfreexl loading every cell (the peer program of the
 #          shared peer baseline, bench/peers/freexl_read.c there)
 #   .xlsx  yardstick: unzip -p of the sheet part (inflating the XML)
-# Printed per book: median yardstick and convert seconds, the median ratio
-# and its spread, the goal, and convert's peak resident memory; then the
+# Printed per book: median yardstick and convert wall seconds, the median
+# ratio and its spread, the median ratio of CPU seconds (steadier on a busy
+# machine; the goals are wall ratios), the goal, and convert's peak resident
+# memory; then the
 # per-row cost of the big books against the small ones (linearity).
 #
 #   bash bench/speed_table.sh BUILD_DIR [BOOK ...]
@@ -44,13 +46,13 @@ book_spec() {
     echo "$rows $fmt $writer"
 }
 
-# one timed run: prints "wall_seconds peak_kib"
+# one timed run: prints "wall_seconds cpu_seconds peak_kib"
 timed() {
-    /usr/bin/time -f '%e %M' -o "$work/t" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    tail -n 1 "$work/t"
+    /usr/bin/time -f '%e %U %S %M' -o "$work/t" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    tail -n 1 "$work/t" | awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }'
 }
 
-printf '%-18s %10s %10s %10s %8s %8s %8s  %s\n' book yardstick_s convert_s ratio min max goal peak_MiB
+printf '%-18s %10s %10s %10s %8s %8s %9s %8s  %s\n' book yardstick_s convert_s ratio min max cpu_ratio goal peak_MiB
 for name in "${books[@]}"; do
     read -r rows fmt writer < <(book_spec "$name")
     [[ -f $data/$name ]] || /usr/bin/python3 "$gen" --rows "$rows" --format "$fmt" --writer "$writer" \
@@ -67,20 +69,22 @@ for name in "${books[@]}"; do
     : > "$work/pairs"
     for ((i = 0; i < runs; ++i)); do
         rm -f "$work"/xml/*
-        read -r ys _ < <(timed "${yard[@]}")
-        read -r cs peak < <(timed "${convert[@]}")
-        echo "$ys $cs $peak" >> "$work/pairs"
+        read -r ys ycpu _ < <(timed "${yard[@]}")
+        read -r cs ccpu peak < <(timed "${convert[@]}")
+        echo "$ys $cs $peak $ycpu $ccpu" >> "$work/pairs"
     done
     /usr/bin/python3 - "$name" "$goal" "$rows" "$work/pairs" >> "$work/table" <<'EOF'
 import statistics, sys
 name, goal, rows, path = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 pairs = [tuple(map(float, line.split())) for line in open(path)]
-ratios = [c / y for y, c, _ in pairs]
+ratios = [p[1] / p[0] for p in pairs]
+cpu_ratios = [p[4] / max(p[3], 0.01) for p in pairs]
 y = statistics.median(p[0] for p in pairs)
 c = statistics.median(p[1] for p in pairs)
 peak = max(p[2] for p in pairs) / 1024
-print("%-18s %10.3f %10.3f %10.2f %8.2f %8.2f %8.3f  %.0f\t%d\t%.3f" %
-      (name, y, c, statistics.median(ratios), min(ratios), max(ratios), goal, peak, rows, c))
+print("%-18s %10.3f %10.3f %10.2f %8.2f %8.2f %9.2f %8.3f  %.0f\t%d\t%.3f" %
+      (name, y, c, statistics.median(ratios), min(ratios), max(ratios), statistics.median(cpu_ratios), goal,
+       peak, rows, c))
 EOF
     tail -n 1 "$work/table" | cut -f1
 done
