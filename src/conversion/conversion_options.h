@@ -27,6 +27,10 @@ struct ConversionOptions {
     // Sales without tax at 20 %, 18 %, 10 %, 0 %; tax at 20 %, 18 %, 10 %;
     // tax-free sales. Each trimmed.
     std::array<std::string, 8> AddTotals;
+    // The checks beyond the format (warnings), and validating the saved file
+    // against its schema; both off unless asked for.
+    bool ExtraChecks = false;
+    bool ValidateAfterSave = false;
 };
 
 }  // namespace quill

@@ -3,8 +3,27 @@
 
 #include "conversion/book_diagnosis.h"
 #include "conversion/sheet_reader.h"
+#include "validation/validation_command.h"
 
 namespace quill {
+
+namespace {
+
+// The run's log for the validation after saving, which would clear it first.
+class KeepingLog : public MessageLog {
+public:
+    explicit KeepingLog(MessageLog& inner) : inner_(inner) {}
+    void Clear() override {}
+    void Append(const std::string& line) override { inner_.Append(line); }
+    void ReplaceLast(const std::string& line) override { inner_.ReplaceLast(line); }
+    void AppendToLast(const std::string& text) override { inner_.AppendToLast(text); }
+    void AppendRecord(const MessageRecord& record) override { inner_.AppendRecord(record); }
+
+private:
+    MessageLog& inner_;
+};
+
+}  // namespace
 
 ConversionResult RunConversion(const ConversionEntries& entries, TXMLFields& fields, RunContext& context,
                                const std::function<void()>& showLog) {
@@ -17,18 +36,33 @@ ConversionResult RunConversion(const ConversionEntries& entries, TXMLFields& fie
     InitXMLFields(fields);
     if (showLog) showLog();
     const bool useAutomation = UseAutomation(options);
-    if (!ReadExcelFile(options, fields, context.log, context.progress, context.prompts)) {
-        context.log.Append("В файле \"" + options.SourcePath + "\" не содержится Книга продаж" +
-                           ", для нее не определены заголовки столбцов или имеются другие ошибки.");
+    SheetPlace place;
+    if (!ReadExcelFile(options, fields, context.log, context.progress, context.prompts, &place)) {
+        MessageRecord notFound;
+        notFound.message = "В файле \"" + options.SourcePath + "\" не содержится Книга продаж" +
+                           ", для нее не определены заголовки столбцов или имеются другие ошибки.";
+        context.log.AppendRecord(notFound);
         // What was found nearest to a book, when a known cause is seen.
         const auto kind = useAutomation ? CellSourceKind::Automation : CellSourceKind::Workbook;
-        if (const auto why = DiagnoseMissingBook(options.SourcePath, kind)) context.log.Append(*why);
+        if (const auto why = DiagnoseMissingBook(options.SourcePath, kind)) {
+            notFound.message = *why;
+            context.log.AppendRecord(notFound);
+        }
         result.outcome = ConversionOutcome::ReadFailed;
         return result;
     }
-    const SalesBookResult book = CreateSalesBook(options, useAutomation, fields, context);
+    const SalesBookResult book = CreateSalesBook(options, useAutomation, fields, context, &place);
     result.outcome = book.saved ? ConversionOutcome::Saved : ConversionOutcome::NotSaved;
-    if (book.saved) result.fileName = book.fileName;
+    result.errors = book.errors;
+    result.warnings = book.warnings;
+    if (book.saved) {
+        result.fileName = book.fileName;
+        if (options.ValidateAfterSave) {
+            KeepingLog validationLog(context.log);
+            result.schemaValid = ValidateXmlFile(book.fileName, options.DataType, validationLog) ==
+                                 ValidationResult::Valid;
+        }
+    }
     return result;
 }
 

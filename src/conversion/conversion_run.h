@@ -24,6 +24,10 @@ struct ConversionResult {
     ConversionOutcome outcome = ConversionOutcome::InputRejected;
     std::optional<InputCheckFailure> failure;
     std::string fileName;  // the saved file
+    int errors = 0;        // errors counted (a forced file may have some)
+    int warnings = 0;      // warnings of the extra checks
+    // The saved file against its schema, when ValidateAfterSave asked for it.
+    std::optional<bool> schemaValid;
 };
 
 // Runs one conversion. `showLog` is called when the log should come to the

@@ -81,6 +81,8 @@ ConversionOptions OptionsFromEntries(const ConversionEntries& e) {
     o.FormWithErrors = e.IsShiftDown;
     o.UseBook = e.cbAdd;
     for (size_t i = 0; i < o.AddTotals.size(); ++i) o.AddTotals[i] = Trim(e.eTotals[i]);
+    o.ExtraChecks = e.extraChecks;
+    o.ValidateAfterSave = e.validateAfterSave;
     return o;
 }
 

@@ -28,6 +28,8 @@ struct ConversionEntries {
     bool IsShiftDown = false;
     bool cbAdd = false;
     std::array<std::string, 8> eTotals;  // e1 .. e8
+    bool extraChecks = false;        // the checks beyond the format (warnings)
+    bool validateAfterSave = false;  // the saved file against its schema
 };
 
 struct InputCheckFailure {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "common/text.h"
+#include "conversion/extra_checks.h"
 #include "conversion/output_name.h"
 #include "conversion/text_split.h"
 #include "document/sales_book.h"
@@ -28,8 +29,12 @@ int CorrNumFromText(const std::string& text) {
 }
 
 SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutomation, const TXMLFields& fields,
-                                RunContext& context) {
-    MessageLog& log = context.log;
+                                RunContext& context, const SheetPlace* place) {
+    // Every finding passes the locating log, which adds where it stands.
+    static const SheetPlace kNowhere;
+    const SheetPlace& where = place ? *place : kNowhere;
+    LocatingLog log(context.log, fields, where);
+    ExtraChecks extra(log);
     const int corrNum = CorrNumFromText(options.CorrNumText);
     const size_t rows = fields[xfNo].StrValues.size();
     context.progress.SetPosition(0);
@@ -53,7 +58,8 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
         return true;
     };
 
-    for (size_t i = 0; i < rows; ++i) {
+    // One row's document calls; true when the run stops after it.
+    const auto convertRow = [&](size_t i) -> bool {
         const auto V = [&](TXMLFieldIndex n) -> const std::string& { return fields[n].StrValues[i]; };
         const NumberAndDate invoice = SplitNumberDate(V(xfInvoice), d, false);
         const NumberAndDate invoiceCorr = SplitNumberDate(V(xfInvoiceCorr), d, true);
@@ -77,9 +83,8 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
                              V(xfSumNDSSF20), V(xfSumNDSSF18), V(xfSumNDSSF10), V(xfSumTaxFree)};
         line.operationCodes = V(xfOperCode);
         line.goodsCode = V(xfCodeTov);
-        if (!book.WriteInvoice(line, options.DataType))
-            continue;
-        if (limitReached()) break;
+        if (!book.WriteInvoice(line, options.DataType)) return false;
+        if (limitReached()) return true;
 
         if (!IsBlank(V(xfRegNom)))
             book.WriteSvedTovProsled(V(xfRegNom), V(xfOKEI), V(xfColTov), V(xfStoimTov), options.DataType);
@@ -90,22 +95,32 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
                 if (overLimit()) break;
             }
         }
-        if (limitReached()) break;
+        if (limitReached()) return true;
 
         const PartyIds buyer = SplitParty(V(xfBuyerInnKpp));
         if (buyer.present) book.WriteBuyer(buyer.jurInn, buyer.jurKpp, buyer.fizInn, 1);
         const PartyIds agent = SplitParty(V(xfAgentInnKpp));
         if (agent.present) book.WriteBuyer(agent.jurInn, agent.jurKpp, agent.fizInn, 2);
-        if (limitReached()) break;
+        if (limitReached()) return true;
 
         if (i % 10 == 0 || i + 1 == rows) context.progress.SetPosition(static_cast<int64_t>(i + 1));
+        return false;
+    };
+    for (size_t i = 0; i < rows; ++i) {
+        log.SetRow(i);
+        const bool stop = convertRow(i);
+        // The extra checks' warnings follow the row's own lines.
+        if (options.ExtraChecks) extra.CheckRow(fields, i);
+        if (stop) break;
     }
+    log.EndRows();
 
     // Totals, also after an early stop; the order of the calls is the order
     // of their messages.
     const std::string caption = "Ошибка подсчета сумм: нечисловое значение!";
     const auto& t = options.AddTotals;
     const auto sum = [&](TXMLFieldIndex n, size_t total) {
+        log.SetSummedEntry(n);
         return book.SumColumn(fields[n], caption, t[total], fields[xfNo]);
     };
     RateSums totals;
@@ -119,8 +134,17 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
     totals.base20 = sum(xfSumSF20, 0);
     const RateSums typed{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
     book.WriteSummary(totals, options.DataType, options.UseBook, typed);
+    if (options.ExtraChecks) {
+        extra.CheckTotalsRow(fields, where,
+                             {{xfSumSF20, totals.base20}, {xfSumSF18, totals.base18}, {xfSumSF10, totals.base10},
+                              {xfSumSF0, totals.base0}, {xfSumNDSSF20, totals.tax20}, {xfSumNDSSF18, totals.tax18},
+                              {xfSumNDSSF10, totals.tax10}, {xfSumTaxFree, totals.taxFree}});
+        log.Append(extra.SummaryLine());
+    }
 
     SalesBookResult result;
+    result.errors = book.ErrCount();
+    result.warnings = extra.Count();
     result.fileName = book.GetFileName();
     if (book.ErrCount() == 0 || book.FormWithErrors()) {
         book.Save();

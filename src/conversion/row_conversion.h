@@ -10,6 +10,7 @@
 #include "common/message_log.h"
 #include "conversion/column_map.h"
 #include "conversion/conversion_options.h"
+#include "conversion/message_location.h"
 
 namespace quill {
 
@@ -32,11 +33,16 @@ int CorrNumFromText(const std::string& text);
 struct SalesBookResult {
     bool saved = false;
     std::string fileName;
+    int errors = 0;    // errors counted by the document
+    int warnings = 0;  // warnings of the extra checks
 };
 
 // Converts the rows read into `fields`. Errors the document raises (a bad
-// correction number inside a row, a failed save) are not caught.
+// correction number inside a row, a failed save) are not caught. `place`
+// (where sheet reading found the rows) gives the findings their cells; with
+// ExtraChecks on, the warnings follow each row's lines and their count ends
+// the totals.
 SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutomation, const TXMLFields& fields,
-                                RunContext& context);
+                                RunContext& context, const SheetPlace* place = nullptr);
 
 }  // namespace quill

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/text.h"
+#include "conversion/cell_address.h"
 
 namespace quill {
 
@@ -23,6 +24,22 @@ constexpr int kGapRows = 1000;       // rows looked at below the last data row
 SourceRules RulesOf(CellSourceKind kind) {
     if (kind == CellSourceKind::Automation) return {1, 30, 1, 10, true};
     return {0, 1000, 0, 250, false};
+}
+
+// The progress lines of the automation rules: what is counted, and how many.
+std::string HeaderProgressLine(int columns) { return "Столбцов заголовка: " + std::to_string(columns); }
+std::string RowProgressLine(size_t rows) { return "Строк прочитано: " + std::to_string(rows); }
+
+// A numbering error as a finding with the cell of the row number it concerns.
+void Finding(MessageLog& log, CellSource& source, const SourceRules& rules, int row, int column,
+             const std::string& line) {
+    const int base = rules.automation ? 1 : 0;
+    MessageRecord record;
+    record.sheet = source.SheetName();
+    record.cell = CellAddress(row - base, column - base);
+    record.column = "1";
+    record.message = line;
+    log.AppendRecord(record);
 }
 
 // Closes the source on every way out of the reading.
@@ -52,13 +69,13 @@ int FindHeader(CellSource& source, const SourceRules& rules, TXMLFields& fields,
             for (auto& f : fields) f.Columns.clear();
             fields[0].Columns.push_back(c);
             int k = 1;
-            if (rules.automation) log.Append("Столбец 1");
+            if (rules.automation) log.Append(HeaderProgressLine(1));
             for (int d = 1; d <= kHeaderOffsets && k < count; ++d) {
                 const int x = c + d;
                 if (!HeaderMatches(source.CellText(r, x), static_cast<size_t>(k), source.Kind())) continue;
                 ++k;
                 if (rules.automation) {
-                    log.ReplaceLast("Столбец " + std::to_string(k));
+                    log.ReplaceLast(HeaderProgressLine(k));
                     progress.SetPosition(k);
                 }
                 TXMLField& matched = fields[k - 1];
@@ -150,7 +167,7 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
     }
     if (rules.automation) {
         log.Append("Заполнение данными...");
-        log.Append("Строка 0");
+        log.Append(RowProgressLine(0));
     }
     bool firstRow = true;
     std::string previous;  // the row number of the row above
@@ -160,11 +177,11 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         if (rules.automation && !IsAllDigits(t)) break;
         if (EndsDataRows(t)) break;
         ++r;
-        if (rules.automation) log.ReplaceLast("Строка " + std::to_string(r));
+        if (rules.automation) log.ReplaceLast(RowProgressLine(fields[0].StrValues.size() + 1));
         if (!firstRow && t == previous) {
-            log.Append(
-                "В исходном файле имеются строчки с одинаковым номером. Исправьте, пожалуйста, и запустите "
-                "формирование заново.");
+            Finding(log, source, rules, r, c0,
+                    "В исходном файле имеются строчки с одинаковым номером. Исправьте, пожалуйста, и запустите "
+                    "формирование заново.");
             return false;
         }
         firstRow = false;
@@ -190,8 +207,9 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         const std::string t = source.CellText(q, c0);
         if (rules.automation ? !IsAllDigits(Trim(t)) : !IsRowNumberShape(t)) continue;
         const int sheetRow = rules.automation ? r : r + 1;
-        log.Append("В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки " +
-                   std::to_string(sheetRow) + ". Исправьте, пожалуйста и запустите формирование заново.");
+        Finding(log, source, rules, q, c0,
+                "В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки " +
+                    std::to_string(sheetRow) + ". Исправьте, пожалуйста и запустите формирование заново.");
         return false;
     }
     if (place && !fields[0].StrValues.empty()) FindTotalsRow(source, r, fields, *place);

@@ -27,7 +27,7 @@ const std::string kGuid = "6F9619FF-8B86-D011-B42D-00CF4FC964FF";
 const std::string kName = "NO_NDS.9_7701_7702_7701234567770101001_20240401_" + kGuid + ".xml";
 
 const std::string kWait = "Пожалуйста, подождите... чтение файла";
-const std::string kColumns = "Столбец 27";
+const std::string kColumns = "Столбцов заголовка: 27";
 const std::string kFilling = "Заполнение данными...";
 const std::string kDone = "Выполнение завершено!";
 const std::string kNotFormed = "Во время выполнения обнаружены ошибки! XML файл не сформирован.";
@@ -94,7 +94,7 @@ TEST_F(EndToEndTest, ExampleXlsInThe1CLayoutMatchesItsGoldenFile) {
     entries.eNumDateSFDivider = ";";
     const ConversionResult r = Run(kExamples + "sales-book.xls");
     EXPECT_EQ(r.outcome, ConversionOutcome::Saved);
-    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 27", SavedLine(), kDone));
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 20", SavedLine(), kDone));
     EXPECT_TRUE(prompts.shown.empty());
     ExpectGolden(Saved(), "sales-book.xls.xml");
     EXPECT_EQ(Files(), 1u);
@@ -108,14 +108,14 @@ TEST_F(EndToEndTest, ExampleXlsxMatchesItsGoldenFileInBothLayouts) {
     entries.eNumDateSFDivider = ";";
     const ConversionResult r = Run(kExamples + "sales-book.xlsx");
     EXPECT_EQ(r.outcome, ConversionOutcome::Saved);
-    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 27", SavedLine(), kDone));
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 20", SavedLine(), kDone));
     ExpectGolden(Saved(), "sales-book.xlsx.xml");
     // The general layout reads an .xlsx with the automation rules and ";".
     fs::remove(out / kName);
     entries.rb1C = false;
     entries.eNumDateSFDivider = "от";
     EXPECT_EQ(Run(kExamples + "sales-book.xlsx").outcome, ConversionOutcome::Saved);
-    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 27", SavedLine(), kDone));
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 20", SavedLine(), kDone));
     ExpectGolden(Saved(), "sales-book.xlsx.xml");
 }
 
@@ -156,7 +156,7 @@ TEST_F(EndToEndTest, Book1CInBothLayoutsAndSources) {
         const ConversionResult r = Run(kData + file);
         ASSERT_EQ(r.outcome, ConversionOutcome::Saved) << testing::PrintToString(log.lines);
         if (oneC)
-            EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 13", SavedLine(), kDone));
+            EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 6", SavedLine(), kDone));
         else
             EXPECT_THAT(log.lines, ElementsAre(SavedLine(), kDone));
         const std::string xml = SavedUtf8();
@@ -190,7 +190,7 @@ TEST_F(EndToEndTest, CurrentDataModeSavesTheHeaderOnly) {
     entries.eCorrNo = "2";
     const ConversionResult r = Run(kData + "book-1c.xls");
     EXPECT_EQ(r.outcome, ConversionOutcome::Saved);
-    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 13", SavedLine(), kDone));
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 6", SavedLine(), kDone));
     const std::string xml = SavedUtf8();
     EXPECT_THAT(xml, HasSubstr("ПризнСвед9=\"1\"/>"));
     EXPECT_THAT(xml, testing::Not(HasSubstr("КнигаПрод")));
@@ -207,7 +207,7 @@ TEST_F(EndToEndTest, ErrorLimitAndForceMode) {
     const ConversionResult r = Run(kData + "many-errors.xls");
     EXPECT_EQ(r.outcome, ConversionOutcome::Saved);
     EXPECT_THAT(std::vector<std::string>(log.lines.begin(), log.lines.begin() + 5),
-                ElementsAre(kWait, kColumns, kFilling, "Строка 117",
+                ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 110",
                             "Формирование XML-файла в любом случае (при наличии ошибок) включено!"));
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), limit), 0);
     EXPECT_THAT(log.lines, Contains(testing::StartsWith("№110: ")));
@@ -217,7 +217,7 @@ TEST_F(EndToEndTest, ErrorLimitAndForceMode) {
 TEST_F(EndToEndTest, DuplicateRowNumbers) {
     const std::string path = kData + "duplicate.xls";
     Run(path);
-    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 10", kDuplicate, NotABook(path)));
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 3", kDuplicate, NotABook(path)));
     entries.rb1C = false;
     const ConversionResult r = Run(path);
     EXPECT_EQ(r.outcome, ConversionOutcome::ReadFailed);
@@ -234,7 +234,7 @@ TEST_F(EndToEndTest, GapInTheNumberingThroughBothSources) {
     EXPECT_THAT(log.lines, ElementsAre(gap, NotABook(path)));
     entries.rb1C = true;
     Run(path);
-    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 10", gap, NotABook(path)));
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 3", gap, NotABook(path)));
     EXPECT_EQ(Files(), 0u);
 }
 
@@ -242,7 +242,7 @@ TEST_F(EndToEndTest, RowNumberThatIsNotDigitsDoesNotCutTheBookSilently) {
     const std::string path = kData + "row-number-dot.xls";
     Run(path);
     EXPECT_THAT(log.lines,
-                ElementsAre(kWait, kColumns, kFilling, "Строка 9",
+                ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 2",
                             "В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки 9. Исправьте, "
                             "пожалуйста и запустите формирование заново.",
                             NotABook(path)));
@@ -256,7 +256,7 @@ TEST_F(EndToEndTest, NoCompleteHeader) {
     const std::string path = kData + "no-header.xls";
     Run(path);
     // A candidate row holds "1" to "3"; the row number 1 below starts another.
-    EXPECT_THAT(log.lines, ElementsAre(kWait, "Столбец 3", "Столбец 1", NotABook(path)));
+    EXPECT_THAT(log.lines, ElementsAre(kWait, "Столбцов заголовка: 3", "Столбцов заголовка: 1", NotABook(path)));
     entries.rb1C = false;
     Run(path);
     EXPECT_THAT(log.lines, ElementsAre(NotABook(path)));
@@ -278,7 +278,7 @@ TEST_F(EndToEndTest, RenamedXlsxGivenToTheGeneralLayoutFailsToOpen) {
 TEST_F(EndToEndTest, AutomationRulesChooseTheReaderByContentNotName) {
     // An .xlsx named .xls in the 1С layout is read as the package it is.
     EXPECT_EQ(Run(kData + "xlsx-renamed.xls").outcome, ConversionOutcome::Saved) << testing::PrintToString(log.lines);
-    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 13", SavedLine(), kDone));
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 6", SavedLine(), kDone));
     // An .xls named .xlsx: the general layout takes the automation rules (and
     // ";") for the name, and the .xls reader for the content.
     fs::remove(out / kName);
@@ -288,7 +288,7 @@ TEST_F(EndToEndTest, AutomationRulesChooseTheReaderByContentNotName) {
     const ConversionResult r = Run(xlsNamedXlsx.string());
     fs::remove(xlsNamedXlsx);
     EXPECT_EQ(r.outcome, ConversionOutcome::Saved) << testing::PrintToString(log.lines);
-    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 6", SavedLine(), kDone));
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 3", SavedLine(), kDone));
     EXPECT_THAT(SavedUtf8(), HasSubstr("НомСчФПрод=\"201\" ДатаСчФПрод=\"01.02.2024\""));
 }
 
@@ -308,7 +308,7 @@ TEST_F(EndToEndTest, OpenpyxlBookInTheGeneralLayout) {
     entries.rb1C = false;
     ASSERT_EQ(Run(kData + "book-pairs-openpyxl.xlsx").outcome, ConversionOutcome::Saved)
         << testing::PrintToString(log.lines);
-    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 6", SavedLine(), kDone));
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 3", SavedLine(), kDone));
     const std::string xml = SavedUtf8();
     EXPECT_THAT(xml, HasSubstr("НомСчФПрод=\"302\" ДатаСчФПрод=\"02.03.2024\" СтоимПродСФ=\"1200.5\" "
                                "СтоимПродОсв=\"1200.5\""));

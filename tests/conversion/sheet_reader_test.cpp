@@ -110,8 +110,8 @@ TEST_F(SheetReaderTest, AutomationSourceLeavesOutEmptyPartsAndLogsProgress) {
     ASSERT_TRUE(Read(s));
     EXPECT_THAT(fields[xfInvoice].Columns, ElementsAre(4, 5));
     EXPECT_THAT(fields[xfInvoice].StrValues, ElementsAre("123;01.02.2021", "124"));
-    EXPECT_THAT(log.lines, ElementsAre("Пожалуйста, подождите... чтение файла", "Столбец 27", "Заполнение данными...",
-                                       "Строка 5"));
+    EXPECT_THAT(log.lines, ElementsAre("Пожалуйста, подождите... чтение файла", "Столбцов заголовка: 27", "Заполнение данными...",
+                                       "Строк прочитано: 2"));
     EXPECT_EQ(progress.max, 27);
     ASSERT_EQ(progress.positions.size(), 27u);
     EXPECT_EQ(progress.positions.front(), 0);
@@ -256,7 +256,7 @@ TEST_F(SheetReaderTest, AutomationStopsAtRowNumberThatIsNotDigitsAndReportsRowsC
     log.lines.clear();
     EXPECT_TRUE(Read(t));
     EXPECT_THAT(fields[xfNo].StrValues, ElementsAre("1"));
-    EXPECT_EQ(log.lines.back(), "Строка 2");
+    EXPECT_EQ(log.lines.back(), "Строк прочитано: 1");
 }
 
 TEST_F(SheetReaderTest, WorkbookSourceTotalsRowEndsTheDataAndLinesBelowAreNoGap) {

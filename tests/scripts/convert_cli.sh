@@ -36,8 +36,8 @@ saved=$(ls "$out/xml"/NO_NDS.9_7701_7702_7701234567770101001_*.xml 2>/dev/null |
 check "file saved under the tax name" test -n "$saved"
 check "log names the file" grep -qxF "XML файл сохранен под именем \"$saved\"." "$out/stdout"
 check "log ends the run" test "$(tail -1 "$out/stdout")" = "Выполнение завершено!"
-check "replaced lines printed once, final" test "$(grep -c '^Строка' "$out/stdout")" -eq 1
-check "final row line" grep -qx "Строка 27" "$out/stdout"
+check "replaced lines printed once, final" test "$(grep -c '^Строк прочитано' "$out/stdout")" -eq 1
+check "final row line" grep -qx "Строк прочитано: 20" "$out/stdout"
 check "nothing on stderr" test ! -s "$out/stderr"
 rm -f "$out/xml"/*
 
