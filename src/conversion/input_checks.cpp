@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/text.h"
+#include "conversion/tax_ids.h"
 
 namespace quill {
 
@@ -32,13 +33,41 @@ bool FitsInFileName(const std::string& text) {
 
 std::optional<InputCheckFailure> CheckConversionInputs(const ConversionEntries& e) {
     const std::string forName = "\r\nОн необходим для формирования имени файла";
+    // The company's codes make up the output file's name: a folder separator
+    // or a control character would move the file; a code of the wrong form
+    // would name a file the tax office refuses.
+    const auto nameCheck = [](const std::string& text, const char* caption, const char* control,
+                              bool rightForm, const char* formMessage) -> std::optional<InputCheckFailure> {
+        if (!FitsInFileName(text))
+            return InputCheckFailure{std::string("Поле \"") + caption +
+                                         "\" входит в имя файла и не может содержать символы \"/\", \"\\\" "
+                                         "и управляющие символы!",
+                                     "sheetMain", control};
+        if (!rightForm) return InputCheckFailure{formMessage, "sheetMain", control};
+        return std::nullopt;
+    };
     if (IsBlank(e.eINN)) return InputCheckFailure{"Пожалуйста, укажите ИНН!" + forName, "sheetMain", "eINN"};
-    // An individual's 12-character ИНН needs no КПП; the length is of the text as typed.
+    if (auto f = nameCheck(e.eINN, "ИНН", "eINN", IsInnForm(e.eINN),
+                           "ИНН должен состоять из 10 цифр (организация) или 12 цифр (индивидуальный "
+                           "предприниматель)!"))
+        return f;
+    // An individual's 12-digit ИНН needs no КПП.
     if (IsBlank(e.eKPP) && CodePointLength(e.eINN) < 12)
         return InputCheckFailure{"Пожалуйста, укажите КПП!" + forName, "sheetMain", "eKPP"};
+    if (!IsBlank(e.eKPP)) {
+        if (auto f = nameCheck(e.eKPP, "КПП", "eKPP", IsKppForm(e.eKPP),
+                               "КПП должен состоять из 9 символов: 4 цифры, 2 цифры или заглавные латинские буквы, "
+                               "3 цифры!"))
+            return f;
+    }
     if (IsBlank(e.eMRI)) return InputCheckFailure{"Пожалуйста, укажите код МРИ!" + forName, "sheetMain", "eMRI"};
+    if (auto f = nameCheck(e.eMRI, "код МРИ", "eMRI", IsTaxOfficeCode(e.eMRI), "Код МРИ должен состоять из 4 цифр!"))
+        return f;
     if (IsBlank(e.eIFNS))
         return InputCheckFailure{"Пожалуйста, укажите код ИФНС!" + forName, "sheetMain", "eIFNS"};
+    if (auto f =
+            nameCheck(e.eIFNS, "код ИФНС", "eIFNS", IsTaxOfficeCode(e.eIFNS), "Код ИФНС должен состоять из 4 цифр!"))
+        return f;
     if (IsBlank(e.eExcel))
         return InputCheckFailure{"Пожалуйста, укажите путь к файлу-источнику Excel!", "sheetMain", "btn1"};
     if (!FileExistsAt(e.eExcel))
@@ -50,18 +79,6 @@ std::optional<InputCheckFailure> CheckConversionInputs(const ConversionEntries& 
                                  "eNumDateSFDivider"};
     if (!DirectoryExistsAt(e.edtXML2))
         return InputCheckFailure{"Каталог назначения не существует!", "sheetMain", "edtXML2"};
-    const struct {
-        const std::string& text;
-        const char* caption;
-        const char* control;
-    } nameParts[] = {{e.eINN, "ИНН", "eINN"}, {e.eKPP, "КПП", "eKPP"}, {e.eMRI, "код МРИ", "eMRI"},
-                     {e.eIFNS, "код ИФНС", "eIFNS"}};
-    for (const auto& part : nameParts)
-        if (!FitsInFileName(part.text))
-            return InputCheckFailure{std::string("Поле \"") + part.caption +
-                                         "\" входит в имя файла и не может содержать символы \"/\", \"\\\" "
-                                         "и управляющие символы!",
-                                     "sheetMain", part.control};
     return std::nullopt;
 }
 

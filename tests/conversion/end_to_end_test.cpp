@@ -131,7 +131,7 @@ TEST_F(EndToEndTest, ExampleOdsGivesTheXlsxFileInBothLayoutsWhateverItsName) {
         entries.rb1C = oneC;
         entries.eNumDateSFDivider = oneC ? ";" : "от";
         EXPECT_EQ(Run(file).outcome, ConversionOutcome::Saved);
-        EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 27", SavedLine(), kDone));
+        EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 20", SavedLine(), kDone));
         ExpectGolden(Saved(), "sales-book.xlsx.xml");
     }
     fs::remove(namedXls);
@@ -322,7 +322,7 @@ TEST_F(EndToEndTest, OdsOfTheOpenpyxlBookGivesTheSameFileInTheGeneralLayout) {
     const std::string fromXlsx = Saved();
     fs::remove(out / kName);
     ASSERT_EQ(Run(kData + "book-pairs-lo.ods").outcome, ConversionOutcome::Saved) << testing::PrintToString(log.lines);
-    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 6", SavedLine(), kDone));
+    EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 3", SavedLine(), kDone));
     EXPECT_EQ(Saved(), fromXlsx);
 }
 

@@ -81,7 +81,6 @@ TEST_F(InputChecksTest, CodesThatWouldLeaveTheTargetDirectoryAreRefused) {
         {[](ConversionEntries& e) { e.eKPP = "77\\01"; }, "sheetMain/eKPP: Поле \"КПП" + tail},
         {[](ConversionEntries& e) { e.eMRI = "77/01"; }, "sheetMain/eMRI: Поле \"код МРИ" + tail},
         {[](ConversionEntries& e) { e.eIFNS = "77\n01"; }, "sheetMain/eIFNS: Поле \"код ИФНС" + tail},
-        {[](ConversionEntries& e) { e.eINN = "7701 23"; }, ""},
     };
     for (const auto& c : cases) {
         ConversionEntries saved = e_;
@@ -95,10 +94,52 @@ TEST_F(InputChecksTest, KppNotNeededForTwelveCharacterInnAsTyped) {
     e_.eKPP = "";
     e_.eINN = "770123456789";
     EXPECT_EQ(Check(), "");
-    e_.eINN = "7701234567  ";  // spaces count towards the 12
-    EXPECT_EQ(Check(), "");
     e_.eINN = "7701234567";
     EXPECT_NE(Check().find("/eKPP:"), std::string::npos);
+    // Twelve characters that are not twelve digits are no ИНН at all.
+    e_.eINN = "7701234567  ";
+    EXPECT_NE(Check().find("/eINN: ИНН должен состоять"), std::string::npos);
+}
+
+// The codes' forms, which the file's name and the tax office need: each
+// case with the message and the entry it concerns.
+TEST_F(InputChecksTest, FormsOfTheCompanysCodes) {
+    const std::string inn =
+        "sheetMain/eINN: ИНН должен состоять из 10 цифр (организация) или 12 цифр (индивидуальный предприниматель)!";
+    const std::string kpp =
+        "sheetMain/eKPP: КПП должен состоять из 9 символов: 4 цифры, 2 цифры или заглавные латинские буквы, 3 цифры!";
+    const std::string mri = "sheetMain/eMRI: Код МРИ должен состоять из 4 цифр!";
+    const std::string ifns = "sheetMain/eIFNS: Код ИФНС должен состоять из 4 цифр!";
+    const struct {
+        const char* inn;
+        const char* kpp;
+        const char* mri;
+        const char* ifns;
+        std::string expected;
+    } cases[] = {
+        {"77O1234567", "770101001", "7701", "7702", inn},  // a letter O among the digits
+        {"770123456", "770101001", "7701", "7702", inn},
+        {"77012345678", "", "7701", "7702", inn},  // 11 digits: the length, not "укажите КПП"
+        {"7701 23", "770101001", "7701", "7702", inn},
+        {"7701234567", "77010100X", "7701", "7702", kpp},
+        {"7701234567", "77010100", "7701", "7702", kpp},
+        {"7701234567", "7701ab001", "7701", "7702", kpp},
+        {"7701234567", "7701AB001", "7701", "7702", ""},  // capital Latin letters in places 5-6
+        {"770123456789", "", "7701", "7702", ""},
+        {"770123456789", "77010100X", "7701", "7702", kpp},  // a КПП given is checked too
+        {"7701234567", "770101001", "77", "7702", mri},
+        {"7701234567", "770101001", "7701", "ABCD", ifns},
+        {"7701234567", "770101001", "77011", "7702", mri},
+    };
+    for (const auto& c : cases) {
+        ConversionEntries saved = e_;
+        e_.eINN = c.inn;
+        e_.eKPP = c.kpp;
+        e_.eMRI = c.mri;
+        e_.eIFNS = c.ifns;
+        EXPECT_EQ(Check(), c.expected) << c.inn << " " << c.kpp << " " << c.mri << " " << c.ifns;
+        e_ = saved;
+    }
 }
 
 TEST_F(InputChecksTest, SourcePathIsTestedAsTyped) {
