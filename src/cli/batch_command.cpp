@@ -128,8 +128,14 @@ BookResult ConvertBook(const TBatchBook& book, const std::string& logPath) {
         NullProgress progress;
         RunContext context{log, progress, prompts, {}, {}};
         TXMLFields fields;
+        bool counted = false;
         try {
             const ConversionResult r = RunConversion(book.Entries, fields, context);
+            // The run's own counts: the log's records also hold messages
+            // about no row (a book not found), which the document does not count.
+            counted = true;
+            result.errors = static_cast<size_t>(r.errors);
+            result.warnings = static_cast<size_t>(r.warnings);
             switch (r.outcome) {
             case ConversionOutcome::InputRejected:
                 log.Append(r.failure->message);
@@ -156,8 +162,10 @@ BookResult ConvertBook(const TBatchBook& book, const std::string& logPath) {
             result.outcome = "сбой";
         }
         log.Flush();
-        result.errors = log.errors;
-        result.warnings = log.warnings;
+        if (!counted) {
+            result.errors = log.errors;
+            result.warnings = log.warnings;
+        }
         out.flush();
         if (!out) {
             std::remove(temp.c_str());
