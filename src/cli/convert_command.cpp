@@ -9,7 +9,11 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "common/report_log.h"
+#include "common/text.h"
 #include "conversion/conversion_run.h"
+#include "conversion/message_report.h"
+#include "document/sales_book.h"
 
 namespace quill::cli {
 namespace {
@@ -34,8 +38,14 @@ Quillbook формирует декларацию в формате 5.08. Дек
   --ifns КОД             код ИФНС (обязателен)
   --out КАТАЛОГ          каталог назначения (обязателен, должен существовать)
   --type book|additional книга продаж (по умолчанию) или доп. лист книги продаж
-  --layout 1c|general    1c: ИНН/КПП в одном столбце через "/" (по умолчанию);
-                         general: ИНН и КПП в разных столбцах
+  --layout 1c|general    1c (по умолчанию): номер и дата документа в одной
+                         ячейке через --divider, ИНН/КПП в одной ячейке через
+                         "/"; заголовок ищется в строках 1-30 и столбцах A-J,
+                         номера граф сравниваются по цифрам.
+                         general: номер и дата, ИНН и КПП - в соседних
+                         ячейках под объединенным номером графы; заголовок
+                         ищется в строках 1-1001 и столбцах A-IQ, номера граф
+                         сравниваются точно (13а и 13б различаются)
   --divider ТЕКСТ        разделитель номера и даты документа (по умолчанию "от")
   --corr N               номер корректировки (по умолчанию 0)
   --last-actual          ранее переданные сведения актуальны
@@ -44,12 +54,21 @@ Quillbook формирует декларацию в формате 5.08. Дек
   --totals "T1;...;T8"   итоги доп. листа через ";": стоимость без НДС по
                          ставкам 20 %, 18 %, 10 %, 0 %; НДС 20 %, 18 %, 10 %;
                          освобождено от налога
+  --checks               дополнительные проверки (предупреждения, файл не
+                         меняют): контрольные цифры ИНН и шаблон КПП
+                         покупателей и посредников, НДС против стоимости по
+                         ставке, строка "Всего" книги против итогов
+  --report ФАЙЛ|-        отчет по сообщениям с ячейками: .xlsx или CSV
+                         (UTF-8, ";"); "-" - строки JSON в stdout вместо журнала
+  --validate             проверить сохраненный файл по XSD-схеме
   --help                 эта справка
 
 Строки журнала проверки выводятся в stdout, сообщения (окна "Внимание") - в
 stderr. Код завершения: 0 - файл сохранен; 1 - файл не сформирован (найдены
-ошибки, или в файле не найдена книга продаж); 2 - неверные параметры или не
-пройдена проверка полей; 3 - выполнение прервано ошибкой (текст в stderr).
+ошибки, или в файле не найдена книга продаж, или сохраненный файл не прошел
+проверку --validate); 2 - неверные параметры или не пройдена проверка полей;
+3 - выполнение прервано ошибкой (текст в stderr); 5 - файл сохранен с --force
+при найденных ошибках.
 
 Usage: quillbook-cli convert SOURCE [OPTIONS]
 
@@ -69,8 +88,14 @@ Options (the entries of the main window):
   --ifns CODE            tax office code (required)
   --out DIR              target directory (required, must exist)
   --type book|additional sales book (default) or its additional sheet
-  --layout 1c|general    1c: INN/KPP of a party in one column split at "/"
-                         (default); general: INN and KPP in separate columns
+  --layout 1c|general    1c (default): a document's number and date in one cell
+                         split at --divider, INN/KPP in one cell split at "/";
+                         the header is searched in rows 1-30 and columns A-J,
+                         column numbers compared by their digits.
+                         general: number and date, INN and KPP in adjacent
+                         cells under a merged column number; the header is
+                         searched in rows 1-1001 and columns A-IQ, column
+                         numbers compared exactly (13а and 13б differ)
   --divider TEXT         text between a document's number and date (default "от")
   --corr N               correction number (default 0)
   --last-actual          the data submitted before is still current
@@ -79,12 +104,21 @@ Options (the entries of the main window):
   --totals "T1;...;T8"   the additional-sheet totals separated by ";": sales
                          without tax at 20 %, 18 %, 10 %, 0 %; tax at 20 %,
                          18 %, 10 %; tax-free sales
+  --checks               extra checks (warnings; the file is not changed): the
+                         check digits of buyers' and intermediaries' INN, the
+                         KPP pattern, tax against base per rate, the book's
+                         "Всего" row against the computed totals
+  --report FILE|-        a report of the messages with their cells: .xlsx or
+                         CSV (UTF-8, ";"); "-" JSON lines on stdout instead
+                         of the log
+  --validate             validate the saved file against its XSD schema
   --help                 this help
 
 Log lines go to stdout, message boxes ("Внимание") to stderr. Exit status:
 0 the file was saved; 1 it was not (errors found, or no sales book found in the
-workbook); 2 bad arguments or a failed input check; 3 the run failed (the
-error's message on stderr).
+workbook, or the saved file failed --validate); 2 bad arguments or a failed
+input check; 3 the run failed (the error's message on stderr); 5 the file was
+saved with --force although errors were found.
 )";
 
 std::string ForConsole(std::string text) {
@@ -143,6 +177,37 @@ private:
     ConsoleLog& log_;
 };
 
+// A log that shows nothing (the records are reported instead).
+class SilentLog : public MessageLog {
+public:
+    void Clear() override {}
+    void Append(const std::string&) override {}
+    void ReplaceLast(const std::string&) override {}
+    void AppendToLast(const std::string&) override {}
+};
+
+// --corr and --totals: an integer of at least 0; eight numbers, and only
+// with --use-book. The message names the option.
+std::optional<std::string> CheckNumberOptions(const ConversionEntries& entries, int totalsFields) {
+    const std::string corr = Trim(entries.eCorrNo);
+    if (corr.empty() || !IsAllDigits(corr))
+        return "--corr: номер корректировки - целое число от 0 / the correction number is an integer of at least 0: " +
+               entries.eCorrNo;
+    if (totalsFields < 0) return std::nullopt;
+    if (!entries.cbAdd) return std::string("--totals: только вместе с --use-book / only with --use-book");
+    if (totalsFields != static_cast<int>(entries.eTotals.size()))
+        return std::string("--totals: нужно 8 значений через \";\" / eight values separated by \";\"");
+    for (const std::string& total : entries.eTotals) {
+        const std::string t = Trim(total);
+        if (t.empty()) continue;  // adds nothing
+        long double value = 0;
+        std::string normalized;
+        if (!ReadSumCell(t, ".", value, normalized))
+            return "--totals: не число / not a number: " + total;
+    }
+    return std::nullopt;
+}
+
 int UsageError(const std::string& message) {
     std::cerr << "quillbook-cli convert: " << message << "\n"
               << "quillbook-cli convert --help: справка / help\n";
@@ -152,6 +217,8 @@ int UsageError(const std::string& message) {
 int RunConvert(const std::vector<std::string>& args) {
     ConversionEntries entries;
     std::optional<std::string> source;
+    std::optional<std::string> report;  // a file, or "-" for JSON lines on stdout
+    int totalsFields = -1;  // the fields of --totals; -1 when not given
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::optional<std::string> inlineValue;
@@ -208,6 +275,7 @@ int RunConvert(const std::vector<std::string>& args) {
                     if (semi == std::string::npos) break;
                     start = semi + 1;
                 }
+                totalsFields = static_cast<int>(n);
             }
             continue;
         } else if (arg == "--last-actual") {
@@ -218,6 +286,17 @@ int RunConvert(const std::vector<std::string>& args) {
             continue;
         } else if (arg == "--use-book") {
             if (!flag(entries.cbAdd)) return UsageError(arg + " без значения / takes no value");
+            continue;
+        } else if (arg == "--checks") {
+            if (!flag(entries.extraChecks)) return UsageError(arg + " без значения / takes no value");
+            continue;
+        } else if (arg == "--validate") {
+            if (!flag(entries.validateAfterSave)) return UsageError(arg + " без значения / takes no value");
+            continue;
+        } else if (arg == "--report") {
+            const auto v = value();
+            if (!v || v->empty()) return UsageError("нет значения / missing value: " + arg);
+            report = *v;
             continue;
         } else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
             return UsageError("неизвестный параметр / unknown option: " + arg);
@@ -232,29 +311,48 @@ int RunConvert(const std::vector<std::string>& args) {
     }
     if (!source) return UsageError("не указан файл-источник / no SOURCE given");
     entries.eExcel = *source;
+    // Options whose value is wrong are refused before the book is read.
+    if (auto message = CheckNumberOptions(entries, totalsFields)) return UsageError(*message);
 
-    ConsoleLog log;
-    ConsolePrompts prompts(log);
+    ConsoleLog console;
+    SilentLog silent;
+    ConsolePrompts prompts(console);
+    // With --report - the records go to stdout as JSON lines instead of the log.
+    MessageLog& shown = report && *report == "-" ? static_cast<MessageLog&>(silent) : console;
+    ReportingLog log(shown);
     NullProgress progress;
     RunContext context{log, progress, prompts, {}, {}};
     TXMLFields fields;
+    int status = kExitFailure;
     try {
         const ConversionResult result = RunConversion(entries, fields, context);
-        log.Finish();
+        console.Finish();
         switch (result.outcome) {
         case ConversionOutcome::InputRejected:
             std::cerr << ForConsole(result.failure->message) << "\n";
             return kExitUsage;
-        case ConversionOutcome::Saved: return kExitOk;
+        case ConversionOutcome::Saved:
+            status = result.errors > 0 ? kExitForced : result.schemaValid.value_or(true) ? kExitOk : kExitNotOk;
+            break;
         case ConversionOutcome::NotSaved:
-        case ConversionOutcome::ReadFailed: return kExitNotOk;
+        case ConversionOutcome::ReadFailed: status = kExitNotOk; break;
         }
     } catch (const std::exception& e) {
-        log.Finish();
+        console.Finish();
+        std::cerr << e.what() << "\n";
+        status = kExitFailure;
+    }
+    if (!report) return status;
+    try {
+        if (*report == "-")
+            WriteJsonLinesReport(std::cout, log.Records());
+        else
+            WriteReportFile(*report, log.Records());
+    } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return kExitFailure;
     }
-    return kExitFailure;
+    return status;
 }
 
 const CommandRegistration kConvert({"convert",

@@ -1,7 +1,9 @@
 // quillbook-cli validate FILE [--type book|additional]: checks an XML file
 // against the carried schema and prints the log lines.
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "cli/commands.h"
 #include "common/message_log.h"
@@ -13,14 +15,19 @@ namespace {
 
 constexpr const char* kUsage =
     "Использование / usage: quillbook-cli validate FILE [--type book|additional]\n"
-    "  Проверяет XML-файл на соответствие XSD-схеме раздела 9 (book, по умолчанию)\n"
-    "  или раздела 9.1 (additional); схема версии 5.08 или 5.04 по ВерсФорм файла.\n"
+    "  Проверяет XML-файл на соответствие XSD-схеме раздела 9 (book) или раздела 9.1\n"
+    "  (additional); без --type - по самому файлу (элемент КнигаПродДЛ или Индекс\n"
+    "  0000091 - раздел 9.1); схема версии 5.08 или 5.04 по ВерсФорм файла. Файл не в\n"
+    "  кодировке windows-1251 - ошибка.\n"
+    "  Checks an XML file against the XSD schema of section 9 (book) or 9.1\n"
+    "  (additional); without --type the file says which (a КнигаПродДЛ element or\n"
+    "  Индекс 0000091: 9.1). A file not in windows-1251 is an error.\n"
     "  Код выхода / exit status: 0 ошибок нет, 1 найдены ошибки, 2 неверные аргументы,\n"
     "  3 проверка не выполнена.\n";
 
 int RunValidate(const std::vector<std::string>& args) {
     std::string file;
-    int dataType = 0;
+    std::optional<int> dataType;  // from the file when not given
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -57,10 +64,19 @@ int RunValidate(const std::vector<std::string>& args) {
         return kExitFailure;
     }
 
+    if (!dataType) {
+        // The section's marks stand near the start of the file.
+        std::ifstream in(file, std::ios::binary);
+        std::string head(1 << 16, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<size_t>(in.gcount()));
+        dataType = DataTypeOfXml(head);
+    }
+
     RecordingLog log;
     ValidationResult result;
     try {
-        result = ValidateXmlFile(file, dataType, log);
+        result = ValidateXmlFile(file, *dataType, log);
     } catch (const EXSDError& e) {
         for (const auto& line : log.lines) std::cout << line << "\n";
         std::cerr << e.what() << "\n";

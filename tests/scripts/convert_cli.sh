@@ -56,7 +56,7 @@ check "errors found: outcome line" grep -qx "Во время выполнени�
 check "errors found: nothing written" test -z "$(ls -A "$out/xml")"
 
 run "$data/many-errors.xls" "${company[@]}" --out "$out/xml" --force
-check "--force saves: exit 0" test "$status" -eq 0
+check "--force saves a file with errors: exit 5" test "$status" -eq 5
 check "--force announced" grep -qx "Формирование XML-файла в любом случае (при наличии ошибок) включено!" "$out/stdout"
 rm -f "$out/xml"/*
 
@@ -69,8 +69,9 @@ check "unopenable workbook: exit 1" test "$status" -eq 1
 check "message box on stderr with its caption" grep -q "^Внимание: Невозможно открыть файл \"$data/xlsx-renamed.xls\"\.$" "$out/stderr"
 
 run "$data/book-1c.xls" "${company[@]}" --out "$out/xml" --corr 1x
-check "bad correction number: exit 3" test "$status" -eq 3
-check "bad correction number: message" grep -qx "'1x' is not a valid integer value" "$out/stderr"
+# Refused before the book is read, naming the option.
+check "bad correction number: exit 2" test "$status" -eq 2
+check "bad correction number: message" grep -q "^quillbook-cli convert: --corr: .*: 1x$" "$out/stderr"
 check "bad correction number: nothing written" test -z "$(ls -A "$out/xml")"
 
 run "$data/book-1c.xls" "${company[@]}" --out "$out/xml" --type additional --corr 1 --totals "1;2;3;4;5;6;7;8" --use-book
