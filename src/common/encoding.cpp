@@ -55,6 +55,15 @@ std::string EncodeWindows1251(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t pos = 0; pos < utf8.size();) {
+        // A run of ASCII (most of a sales book: digits, dots, Latin letters)
+        // is the same in both encodings.
+        size_t end = pos;
+        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+        if (end > pos) {
+            out.append(utf8, pos, end - pos);
+            pos = end;
+            continue;
+        }
         char32_t cp = NextCodePoint(utf8, pos);
         if (cp < 0x80) {
             out += static_cast<char>(cp);

@@ -1,7 +1,7 @@
 // Element tree and serializer of the tax document.
 #include "document/xml_tree.h"
 
-#include <sstream>
+#include <ostream>
 
 #include "common/encoding.h"
 #include "common/text.h"
@@ -19,9 +19,17 @@ bool IsXmlIllegal(char32_t cp) {
 
 std::string Indent(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
 
+// Printable ASCII that stands for itself in text and attributes.
+bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"'; }
+
 void Escape(std::string_view value, bool attribute, std::string& out) {
     for (size_t pos = 0; pos < value.size();) {
         size_t start = pos;
+        while (pos < value.size() && IsPlain(static_cast<unsigned char>(value[pos]))) ++pos;
+        if (pos > start) {
+            out.append(value, start, pos - start);
+            continue;
+        }
         char32_t cp = NextCodePoint(value, pos);
         switch (cp) {
             case '&': out += "&amp;"; break;
@@ -97,7 +105,17 @@ bool XmlElement::SerializeTreeChild(const XmlElement* child, int childDepth) {
     return false;
 }
 
-void XmlElement::Write(std::ostream& out, int depth) const {
+namespace {
+
+// The two sinks of serializing: a byte string (a line) and a stream (the
+// whole document, whose serialized lines are not copied again).
+void Put(std::string& out, std::string_view bytes) { out.append(bytes); }
+void Put(std::ostream& out, std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
+
+}  // namespace
+
+template <class Out>
+void XmlElement::Emit(Out& out, int depth) const {
     std::string head = "<" + name_;
     for (const auto& [name, value] : attributes_) {
         head += ' ';
@@ -108,30 +126,37 @@ void XmlElement::Write(std::ostream& out, int depth) const {
     }
     bool hasChildren = serializedCount_ > 0 || !children_.empty();
     if (!hasChildren && text_.empty()) {
-        out << EncodeWindows1251(head + "/>");
+        head += "/>";
+        Put(out, EncodeWindows1251(head));
         return;
     }
-    out << EncodeWindows1251(head + ">");
+    head += '>';
     if (!hasChildren) {
-        std::string text;
-        Escape(text_, false, text);
-        out << EncodeWindows1251(text);
-    } else {
-        out << serialized_;
-        const std::string childIndent = kXmlLineBreak + Indent(depth + 1);
-        for (const auto& child : children_) {
-            out << childIndent;
-            child->Write(out, depth + 1);
-        }
-        out << kXmlLineBreak << Indent(depth);
+        Escape(text_, false, head);
+        head += "</";
+        head += name_;
+        head += '>';
+        Put(out, EncodeWindows1251(head));
+        return;
     }
-    out << EncodeWindows1251("</" + name_ + ">");
+    Put(out, EncodeWindows1251(head));
+    Put(out, serialized_);
+    const std::string childIndent = kXmlLineBreak + Indent(depth + 1);
+    for (const auto& child : children_) {
+        Put(out, childIndent);
+        child->Emit(out, depth + 1);
+    }
+    Put(out, kXmlLineBreak);
+    Put(out, Indent(depth));
+    Put(out, EncodeWindows1251("</" + name_ + ">"));
 }
 
+void XmlElement::Write(std::ostream& out, int depth) const { Emit(out, depth); }
+
 std::string XmlElement::Serialize(int depth) const {
-    std::ostringstream out;
-    Write(out, depth);
-    return out.str();
+    std::string out;
+    Emit(out, depth);
+    return out;
 }
 
 std::string EscapeXmlAttribute(std::string_view value) {

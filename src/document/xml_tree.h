@@ -55,6 +55,9 @@ public:
     std::string Serialize(int depth) const;
 
 private:
+    template <class Out>
+    void Emit(Out& out, int depth) const;
+
     std::string name_;
     std::vector<std::pair<std::string, std::string>> attributes_;
     std::vector<std::unique_ptr<XmlElement>> children_;
