@@ -13,6 +13,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitNotOk = 1;     // checked and found wrong / not saved
 inline constexpr int kExitUsage = 2;     // bad arguments or input checks
 inline constexpr int kExitFailure = 3;   // the run itself failed
+inline constexpr int kExitCancelled = 4; // interrupted (SIGINT, SIGTERM); nothing saved
 
 struct Command {
     std::string name;

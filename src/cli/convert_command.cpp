@@ -9,7 +9,9 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "common/text.h"
 #include "conversion/conversion_run.h"
+#include "conversion/entry_limits.h"
 
 namespace quill::cli {
 namespace {
@@ -149,6 +151,41 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
+// The option that sets an entry, for messages.
+std::string OptionName(EntryField field) {
+    switch (field) {
+    case EntryField::SellerInn: return "--inn";
+    case EntryField::SellerKpp: return "--kpp";
+    case EntryField::MriCode: return "--mri";
+    case EntryField::IfnsCode: return "--ifns";
+    case EntryField::SourcePath: return "ИСТОЧНИК / SOURCE";
+    case EntryField::TargetFolder: return "--out";
+    case EntryField::NumDateDivider: return "--divider";
+    case EntryField::CorrNumber: return "--corr";
+    case EntryField::DataType: return "--type";
+    case EntryField::Layout: return "--layout";
+    case EntryField::LastActual: return "--last-actual";
+    case EntryField::Force: return "--force";
+    case EntryField::UseAdditionalTotals: return "--use-book";
+    default: break;
+    }
+    const size_t n = static_cast<size_t>(field) - static_cast<size_t>(EntryField::AdditionalTotal1) + 1;
+    return "--totals (" + std::to_string(n) + ")";
+}
+
+// The limits the window puts on its fields while they are typed, as a check
+// of the options.
+std::optional<std::string> LimitError(const ConversionEntries& entries) {
+    const std::optional<EntryField> field = FirstEntryBeyondLimit(entries);
+    if (!field) return std::nullopt;
+    const EntryLimit& limit = EntryLimitOf(*field);
+    const std::string option = OptionName(*field);
+    if (limit.maxLength > 0 && CodePointLength(*EntryText(entries, *field)) > limit.maxLength)
+        return option + ": не более " + std::to_string(limit.maxLength) + " символов / at most " +
+               std::to_string(limit.maxLength) + " characters";
+    return option + ": только цифры / digits only";
+}
+
 int RunConvert(const std::vector<std::string>& args) {
     ConversionEntries entries;
     std::optional<std::string> source;
@@ -177,47 +214,47 @@ int RunConvert(const std::vector<std::string>& args) {
             std::cout << kConvertHelp;
             return kExitOk;
         } else if (arg == "--inn") {
-            text = &entries.eINN;
+            text = &entries.sellerInn;
         } else if (arg == "--kpp") {
-            text = &entries.eKPP;
+            text = &entries.sellerKpp;
         } else if (arg == "--mri") {
-            text = &entries.eMRI;
+            text = &entries.mriCode;
         } else if (arg == "--ifns") {
-            text = &entries.eIFNS;
+            text = &entries.ifnsCode;
         } else if (arg == "--out") {
-            text = &entries.edtXML2;
+            text = &entries.targetFolder;
         } else if (arg == "--divider") {
-            text = &entries.eNumDateSFDivider;
+            text = &entries.numDateDivider;
         } else if (arg == "--corr") {
-            text = &entries.eCorrNo;
+            text = &entries.corrNumber;
         } else if (arg == "--type" || arg == "--layout" || arg == "--totals") {
             const auto v = value();
             if (!v) return UsageError("нет значения / missing value: " + arg);
             if (arg == "--type") {
                 if (*v != "book" && *v != "additional") return UsageError("--type book|additional");
-                entries.cbDataType = *v == "book" ? 0 : 1;
+                entries.dataType = *v == "book" ? 0 : 1;
             } else if (arg == "--layout") {
                 if (*v != "1c" && *v != "general") return UsageError("--layout 1c|general");
-                entries.rb1C = *v == "1c";
+                entries.layout = *v == "1c" ? Layout::OneC : Layout::General;
             } else {
                 size_t n = 0, start = 0;
                 for (;;) {
                     const size_t semi = v->find(';', start);
-                    if (n == entries.eTotals.size()) return UsageError("--totals: не более 8 / at most 8 values");
-                    entries.eTotals[n++] = v->substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+                    if (n == entries.additionalTotals.size()) return UsageError("--totals: не более 8 / at most 8 values");
+                    entries.additionalTotals[n++] = v->substr(start, semi == std::string::npos ? std::string::npos : semi - start);
                     if (semi == std::string::npos) break;
                     start = semi + 1;
                 }
             }
             continue;
         } else if (arg == "--last-actual") {
-            if (!flag(entries.cbLastActual)) return UsageError(arg + " без значения / takes no value");
+            if (!flag(entries.lastActual)) return UsageError(arg + " без значения / takes no value");
             continue;
         } else if (arg == "--force") {
-            if (!flag(entries.IsShiftDown)) return UsageError(arg + " без значения / takes no value");
+            if (!flag(entries.force)) return UsageError(arg + " без значения / takes no value");
             continue;
         } else if (arg == "--use-book") {
-            if (!flag(entries.cbAdd)) return UsageError(arg + " без значения / takes no value");
+            if (!flag(entries.useAdditionalTotals)) return UsageError(arg + " без значения / takes no value");
             continue;
         } else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
             return UsageError("неизвестный параметр / unknown option: " + arg);
@@ -231,12 +268,13 @@ int RunConvert(const std::vector<std::string>& args) {
         *text = *v;
     }
     if (!source) return UsageError("не указан файл-источник / no SOURCE given");
-    entries.eExcel = *source;
+    entries.sourcePath = *source;
+    if (const auto error = LimitError(entries)) return UsageError(*error);
 
     ConsoleLog log;
     ConsolePrompts prompts(log);
     NullProgress progress;
-    RunContext context{log, progress, prompts, {}, {}};
+    RunContext context{log, progress, prompts, {}, {}, {}};
     TXMLFields fields;
     try {
         const ConversionResult result = RunConversion(entries, fields, context);
@@ -246,6 +284,7 @@ int RunConvert(const std::vector<std::string>& args) {
             std::cerr << ForConsole(result.failure->message) << "\n";
             return kExitUsage;
         case ConversionOutcome::Saved: return kExitOk;
+        case ConversionOutcome::Cancelled: return kExitCancelled;
         case ConversionOutcome::NotSaved:
         case ConversionOutcome::ReadFailed: return kExitNotOk;
         }

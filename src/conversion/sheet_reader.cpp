@@ -119,15 +119,17 @@ bool UseAutomation(const ConversionOptions& options) {
     return exists && (lower.find(".xlsx") != std::string::npos || lower.find(".ods") != std::string::npos);
 }
 
-bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, MessageLog& log,
-               ProgressSink& progress, Prompts& prompts, SheetPlace* place) {
+bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, RunContext& context,
+               SheetPlace* place) {
+    MessageLog& log = context.log;
+    ProgressSink& progress = context.progress;
     SourceCloser closer(source);
     const SourceRules rules = RulesOf(source.Kind());
     const std::string trimmed = Trim(path);
     try {
         source.Open(trimmed);
     } catch (const std::exception&) {
-        prompts.ShowMessage("Внимание", PromptIcon::Information,
+        context.prompts.ShowMessage("Внимание", PromptIcon::Information,
                             "Невозможно открыть файл \"" + trimmed + "\".\r\n" +
                                 "Возможно он используется или открыт в другой программе.");
         return false;

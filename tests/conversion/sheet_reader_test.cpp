@@ -58,12 +58,13 @@ private:
 class SheetReaderTest : public testing::Test {
 protected:
     SheetReaderTest() { InitXMLFields(fields); }
-    bool Read(FakeSource& source) { return ReadSheet(source, " book.xls ", fields, log, progress, prompts); }
+    bool Read(FakeSource& source) { return ReadSheet(source, " book.xls ", fields, context); }
 
     TXMLFields fields;
     RecordingLog log;
     RecordingProgress progress;
     RecordingPrompts prompts;
+    RunContext context{log, progress, prompts, {}, {}, {}};
 };
 
 // A header "1".."23" with "3" merged over two columns, and two data rows.
@@ -134,7 +135,7 @@ TEST_F(SheetReaderTest, MergedAreaStopsAtTextOrUnmergedCellAndAtColumn100) {
     // Entry "2" at 91 is merged to the right; only columns up to 100 join it,
     // and the numbers after it are not found where the area was.
     InitXMLFields(fields);
-    EXPECT_FALSE(ReadSheet(far, "x", fields, log, progress, prompts));
+    EXPECT_FALSE(ReadSheet(far, "x", fields, context));
     EXPECT_THAT(fields[xfOperCode].Columns, ElementsAre(91, 92, 93, 94, 95, 96, 97, 98, 99, 100));
 }
 
@@ -156,7 +157,7 @@ TEST_F(SheetReaderTest, SearchRangesDifferBetweenSources) {
         s.Header(c.row, c.column, 10);  // numbers up to 260 columns right of "1"
         s.Set(c.row + 1, c.column, "1");
         InitXMLFields(fields);
-        EXPECT_EQ(ReadSheet(s, "x", fields, log, progress, prompts), c.found);
+        EXPECT_EQ(ReadSheet(s, "x", fields, context), c.found);
         EXPECT_EQ(s.closed, 1);
     }
 }
@@ -195,7 +196,7 @@ TEST_F(SheetReaderTest, HeaderMatchDependsOnSource) {
         s.Set(1, 11, " 10 ");
         s.Set(2, 1, "1");
         InitXMLFields(fields);
-        EXPECT_EQ(ReadSheet(s, "x", fields, log, progress, prompts), kind == CellSourceKind::Automation);
+        EXPECT_EQ(ReadSheet(s, "x", fields, context), kind == CellSourceKind::Automation);
     }
 }
 

@@ -68,9 +68,11 @@ run "$data/xlsx-renamed.xls" "${company[@]}" --out "$out/xml" --layout general
 check "unopenable workbook: exit 1" test "$status" -eq 1
 check "message box on stderr with its caption" grep -q "^Внимание: Невозможно открыть файл \"$data/xlsx-renamed.xls\"\.$" "$out/stderr"
 
-run "$data/book-1c.xls" "${company[@]}" --out "$out/xml" --corr 1x
+# An empty correction number passes the entry limits (the window's field can
+# be empty when the button is clicked) and ends the run as a failure.
+run "$data/book-1c.xls" "${company[@]}" --out "$out/xml" --corr ""
 check "bad correction number: exit 3" test "$status" -eq 3
-check "bad correction number: message" grep -qx "'1x' is not a valid integer value" "$out/stderr"
+check "bad correction number: message" grep -qx "'' is not a valid integer value" "$out/stderr"
 check "bad correction number: nothing written" test -z "$(ls -A "$out/xml")"
 
 run "$data/book-1c.xls" "${company[@]}" --out "$out/xml" --type additional --corr 1 --totals "1;2;3;4;5;6;7;8" --use-book
