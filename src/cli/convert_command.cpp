@@ -2,13 +2,12 @@
 // service's XML file. Every option stands for an entry of the main window;
 // the checks, the reading and the conversion are the core's, so the command
 // line and the window give the same answer for the same inputs.
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <optional>
 
 #include "cli/commands.h"
+#include "common/platform.h"
 #include "common/text.h"
 #include "conversion/conversion_run.h"
 #include "conversion/entry_limits.h"
@@ -51,7 +50,8 @@ Quillbook формирует декларацию в формате 5.08. Дек
 Строки журнала проверки выводятся в stdout, сообщения (окна "Внимание") - в
 stderr. Код завершения: 0 - файл сохранен; 1 - файл не сформирован (найдены
 ошибки, или в файле не найдена книга продаж); 2 - неверные параметры или не
-пройдена проверка полей; 3 - выполнение прервано ошибкой (текст в stderr).
+пройдена проверка полей; 3 - выполнение прервано ошибкой (текст в stderr);
+4 - выполнение прервано сигналом SIGINT (Ctrl+C) или SIGTERM, файл не сохранен.
 
 Usage: quillbook-cli convert SOURCE [OPTIONS]
 
@@ -86,7 +86,8 @@ Options (the entries of the main window):
 Log lines go to stdout, message boxes ("Внимание") to stderr. Exit status:
 0 the file was saved; 1 it was not (errors found, or no sales book found in the
 workbook); 2 bad arguments or a failed input check; 3 the run failed (the
-error's message on stderr).
+error's message on stderr); 4 interrupted by SIGINT (Ctrl+C) or SIGTERM, nothing
+saved.
 )";
 
 std::string ForConsole(std::string text) {
@@ -94,40 +95,42 @@ std::string ForConsole(std::string text) {
     return text;
 }
 
-// The log on stdout. On a terminal a replaced line is redrawn in place;
-// otherwise the last line is held back until it is final, so every line is
-// printed once.
+// The log on the output stream. On a terminal a replaced line is redrawn in
+// place; otherwise the last line is held back until it is final, so every
+// line is printed once.
 class ConsoleLog : public MessageLog {
 public:
-    ConsoleLog() : tty_(isatty(STDOUT_FILENO) != 0) {}
+    explicit ConsoleLog(std::ostream& out)
+        : out_(out), tty_(&out == &std::cout && platform::StandardOutputIsTerminal()) {}
     ~ConsoleLog() override { Finish(); }
     void Clear() override { Finish(); }
     void Append(const std::string& line) override {
         Finish();
         pending_ = line;
         open_ = true;
-        if (tty_) std::cout << line << std::flush;
+        if (tty_) out_ << line << std::flush;
     }
     void ReplaceLast(const std::string& line) override {
         if (!open_) return Append(line);
         pending_ = line;
-        if (tty_) std::cout << "\r\033[K" << line << std::flush;
+        if (tty_) out_ << "\r\033[K" << line << std::flush;
     }
     void AppendToLast(const std::string& text) override {
         if (!open_) return Append(text);
         pending_ += text;
-        if (tty_) std::cout << text << std::flush;
+        if (tty_) out_ << text << std::flush;
     }
     // Ends the last line (before a message on stderr, and at the end).
     void Finish() {
         if (!open_) return;
-        if (!tty_) std::cout << pending_;
-        std::cout << "\n" << std::flush;
+        if (!tty_) out_ << pending_;
+        out_ << "\n" << std::flush;
         open_ = false;
         pending_.clear();
     }
 
 private:
+    std::ostream& out_;
     bool tty_;
     bool open_ = false;
     std::string pending_;
@@ -135,18 +138,19 @@ private:
 
 class ConsolePrompts : public Prompts {
 public:
-    explicit ConsolePrompts(ConsoleLog& log) : log_(log) {}
+    ConsolePrompts(ConsoleLog& log, std::ostream& err) : log_(log), err_(err) {}
     void ShowMessage(const std::string& caption, PromptIcon, const std::string& text) override {
         log_.Finish();
-        std::cerr << caption << ": " << ForConsole(text) << "\n" << std::flush;
+        err_ << caption << ": " << ForConsole(text) << "\n" << std::flush;
     }
 
 private:
     ConsoleLog& log_;
+    std::ostream& err_;
 };
 
-int UsageError(const std::string& message) {
-    std::cerr << "quillbook-cli convert: " << message << "\n"
+int UsageError(std::ostream& err, const std::string& message) {
+    err << "quillbook-cli convert: " << message << "\n"
               << "quillbook-cli convert --help: справка / help\n";
     return kExitUsage;
 }
@@ -186,7 +190,9 @@ std::optional<std::string> LimitError(const ConversionEntries& entries) {
     return option + ": только цифры / digits only";
 }
 
-int RunConvert(const std::vector<std::string>& args) {
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ConversionEntries entries;
     std::optional<std::string> source;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -211,7 +217,7 @@ int RunConvert(const std::vector<std::string>& args) {
         };
         std::string* text = nullptr;
         if (arg == "--help" || arg == "-h") {
-            std::cout << kConvertHelp;
+            out << kConvertHelp;
             return kExitOk;
         } else if (arg == "--inn") {
             text = &entries.sellerInn;
@@ -229,18 +235,18 @@ int RunConvert(const std::vector<std::string>& args) {
             text = &entries.corrNumber;
         } else if (arg == "--type" || arg == "--layout" || arg == "--totals") {
             const auto v = value();
-            if (!v) return UsageError("нет значения / missing value: " + arg);
+            if (!v) return UsageError(err, "нет значения / missing value: " + arg);
             if (arg == "--type") {
-                if (*v != "book" && *v != "additional") return UsageError("--type book|additional");
+                if (*v != "book" && *v != "additional") return UsageError(err, "--type book|additional");
                 entries.dataType = *v == "book" ? 0 : 1;
             } else if (arg == "--layout") {
-                if (*v != "1c" && *v != "general") return UsageError("--layout 1c|general");
+                if (*v != "1c" && *v != "general") return UsageError(err, "--layout 1c|general");
                 entries.layout = *v == "1c" ? Layout::OneC : Layout::General;
             } else {
                 size_t n = 0, start = 0;
                 for (;;) {
                     const size_t semi = v->find(';', start);
-                    if (n == entries.additionalTotals.size()) return UsageError("--totals: не более 8 / at most 8 values");
+                    if (n == entries.additionalTotals.size()) return UsageError(err, "--totals: не более 8 / at most 8 values");
                     entries.additionalTotals[n++] = v->substr(start, semi == std::string::npos ? std::string::npos : semi - start);
                     if (semi == std::string::npos) break;
                     start = semi + 1;
@@ -248,40 +254,44 @@ int RunConvert(const std::vector<std::string>& args) {
             }
             continue;
         } else if (arg == "--last-actual") {
-            if (!flag(entries.lastActual)) return UsageError(arg + " без значения / takes no value");
+            if (!flag(entries.lastActual)) return UsageError(err, arg + " без значения / takes no value");
             continue;
         } else if (arg == "--force") {
-            if (!flag(entries.force)) return UsageError(arg + " без значения / takes no value");
+            if (!flag(entries.force)) return UsageError(err, arg + " без значения / takes no value");
             continue;
         } else if (arg == "--use-book") {
-            if (!flag(entries.useAdditionalTotals)) return UsageError(arg + " без значения / takes no value");
+            if (!flag(entries.useAdditionalTotals)) return UsageError(err, arg + " без значения / takes no value");
             continue;
         } else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
-            return UsageError("неизвестный параметр / unknown option: " + arg);
+            return UsageError(err, "неизвестный параметр / unknown option: " + arg);
         } else {
-            if (source) return UsageError("лишний аргумент / unexpected argument: " + arg);
+            if (source) return UsageError(err, "лишний аргумент / unexpected argument: " + arg);
             source = arg;
             continue;
         }
         const auto v = value();
-        if (!v) return UsageError("нет значения / missing value: " + arg);
+        if (!v) return UsageError(err, "нет значения / missing value: " + arg);
         *text = *v;
     }
-    if (!source) return UsageError("не указан файл-источник / no SOURCE given");
+    if (!source) return UsageError(err, "не указан файл-источник / no SOURCE given");
     entries.sourcePath = *source;
-    if (const auto error = LimitError(entries)) return UsageError(*error);
+    if (const auto error = LimitError(entries)) return UsageError(err, *error);
 
-    ConsoleLog log;
-    ConsolePrompts prompts(log);
+    ConsoleLog log(out);
+    ConsolePrompts prompts(log, err);
     NullProgress progress;
-    RunContext context{log, progress, prompts, {}, {}, {}};
+    // Ctrl+C and SIGTERM cancel the run: it stops at its next progress point
+    // and leaves nothing in the target folder.
+    std::stop_source stop;
+    const platform::StopOnSignals signals(stop, kExitCancelled);
+    RunContext context{log, progress, prompts, stop.get_token(), {}, {}};
     TXMLFields fields;
     try {
         const ConversionResult result = RunConversion(entries, fields, context);
         log.Finish();
         switch (result.outcome) {
         case ConversionOutcome::InputRejected:
-            std::cerr << ForConsole(result.failure->message) << "\n";
+            err << ForConsole(result.failure->message) << "\n";
             return kExitUsage;
         case ConversionOutcome::Saved: return kExitOk;
         case ConversionOutcome::Cancelled: return kExitCancelled;
@@ -290,16 +300,10 @@ int RunConvert(const std::vector<std::string>& args) {
         }
     } catch (const std::exception& e) {
         log.Finish();
-        std::cerr << e.what() << "\n";
+        err << e.what() << "\n";
         return kExitFailure;
     }
     return kExitFailure;
 }
 
-const CommandRegistration kConvert({"convert",
-                                    "сформировать XML-файл книги продаж из книги Excel / convert a sales book "
-                                    "workbook to the tax XML file",
-                                    RunConvert});
-
-}  // namespace
 }  // namespace quill::cli

@@ -13,18 +13,23 @@ const char* RunPhaseText(RunPhase phase) {
     return "";
 }
 
-PhaseProgress::PhaseProgress(ProgressSink* sink, std::stop_token stop, RunPhase phase, int64_t max, int64_t step)
-    : sink_(sink), stop_(std::move(stop)), max_(max), step_(step > 0 ? step : 1) {
-    ThrowIfStopRequested(stop_);
-    if (!sink_) return;
-    sink_->SetPhase(phase);
-    sink_->SetMax(max);
-    sink_->SetPosition(0);
-}
-
-void PhaseProgress::Report(int64_t position) {
-    ThrowIfStopRequested(stop_);
-    if (sink_) sink_->SetPosition(position);
+std::function<void(double)> FileReadingProgress(ProgressSink* sink, std::stop_token stop) {
+    constexpr int64_t kMax = 1000;
+    ThrowIfStopRequested(stop);
+    if (sink) {
+        sink->SetPhase(RunPhase::ReadingFile);
+        sink->SetMax(kMax);
+        sink->SetPosition(0);
+    }
+    return [sink, stop = std::move(stop), shown = int64_t(0)](double fraction) mutable {
+        ThrowIfStopRequested(stop);  // one atomic load
+        if (!sink) return;
+        const double clamped = fraction < 0 ? 0 : fraction > 1 ? 1 : fraction;
+        const auto position = static_cast<int64_t>(clamped * kMax);
+        if (position == shown) return;
+        shown = position;
+        sink->SetPosition(position);
+    };
 }
 
 }  // namespace quill

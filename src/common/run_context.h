@@ -35,25 +35,11 @@ inline void ThrowIfStopRequested(const std::stop_token& stop) {
     if (stop.stop_requested()) throw RunCancelled{};
 }
 
-// The progress points of one loop: names the phase, reports the position and
-// checks the token every `step` positions (and at the last one), so that a
-// loop over a million rows stays cheap. A null sink reports nothing.
-class PhaseProgress {
-public:
-    PhaseProgress(ProgressSink* sink, std::stop_token stop, RunPhase phase, int64_t max, int64_t step);
-    // Reports `position` when it is a multiple of the step or the maximum;
-    // throws RunCancelled when a stop was requested.
-    void At(int64_t position) {
-        if (position % step_ == 0 || position == max_) Report(position);
-    }
-    // Reports and checks now, whatever the position.
-    void Report(int64_t position);
-
-private:
-    ProgressSink* sink_;
-    std::stop_token stop_;
-    int64_t max_;
-    int64_t step_;
-};
+// The progress callback of a file reader (called with the fraction of the
+// file read, 0..1, once per record or every few hundred rows): starts the
+// phase ReadingFile with the maximum 1000, moves the sink only when the
+// permille changes and checks the token at every call, throwing RunCancelled.
+// A null sink only checks.
+std::function<void(double)> FileReadingProgress(ProgressSink* sink, std::stop_token stop);
 
 }  // namespace quill

@@ -1,24 +1,12 @@
 // The input checks of the conversion command and the options from the entries.
 #include "conversion/input_checks.h"
 
-#include <filesystem>
-
+#include "common/platform.h"
 #include "common/text.h"
 
 namespace quill {
 
 namespace {
-
-bool FileExistsAt(const std::string& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(std::filesystem::path(path), ec);
-    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
-
-bool DirectoryExistsAt(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_directory(std::filesystem::path(path), ec);
-}
 
 // The company's codes become part of the output file's name: a folder
 // separator or a control character there would change where the file goes.
@@ -41,7 +29,7 @@ std::optional<InputCheckFailure> CheckConversionInputs(const ConversionEntries& 
         return InputCheckFailure{"Пожалуйста, укажите код ИФНС!" + forName, EntryField::IfnsCode};
     if (IsBlank(e.sourcePath))
         return InputCheckFailure{"Пожалуйста, укажите путь к файлу-источнику Excel!", EntryField::SourcePath};
-    if (!FileExistsAt(e.sourcePath))
+    if (!platform::IsExistingFile(e.sourcePath))
         return InputCheckFailure{"Указанный файл-источник \"" + e.sourcePath + "\" не существует!",
                                  EntryField::SourcePath};
     if (IsBlank(e.targetFolder))
@@ -49,7 +37,7 @@ std::optional<InputCheckFailure> CheckConversionInputs(const ConversionEntries& 
     if (e.numDateDivider.empty())
         return InputCheckFailure{"Пожалуйста, укажите разделитель номер и даты СФ, документа!",
                                  EntryField::NumDateDivider};
-    if (!DirectoryExistsAt(e.targetFolder))
+    if (!platform::IsExistingDirectory(e.targetFolder))
         return InputCheckFailure{"Каталог назначения не существует!", EntryField::TargetFolder};
     const struct {
         const std::string& text;

@@ -32,6 +32,8 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
     MessageLog& log = context.log;
     const int corrNum = CorrNumFromText(options.CorrNumText);
     const size_t rows = fields[xfNo].StrValues.size();
+    ThrowIfStopRequested(context.stop);
+    context.progress.SetPhase(RunPhase::WritingFile);
     context.progress.SetPosition(0);
     context.progress.SetMax(static_cast<int64_t>(rows));
 
@@ -54,6 +56,7 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
     };
 
     for (size_t i = 0; i < rows; ++i) {
+        if (i % 10 == 0) ThrowIfStopRequested(context.stop);
         const auto V = [&](TXMLFieldIndex n) -> const std::string& { return fields[n].StrValues[i]; };
         const NumberAndDate invoice = SplitNumberDate(V(xfInvoice), d, false);
         const NumberAndDate invoiceCorr = SplitNumberDate(V(xfInvoiceCorr), d, true);
@@ -123,7 +126,7 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
     SalesBookResult result;
     result.fileName = book.GetFileName();
     if (book.ErrCount() == 0 || book.FormWithErrors()) {
-        book.Save();
+        book.Save(context.stop);
         result.saved = true;
         log.Append("XML файл сохранен под именем \"" + book.GetFileName() + "\".");
     } else {

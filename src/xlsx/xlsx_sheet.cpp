@@ -146,6 +146,12 @@ void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TS
     std::string text;
     std::string badRef;
     size_t mergedAreas = 0;
+    uint32_t rowsSeen = 0;
+    const auto progress = [&] {
+        const uint64_t size = stream->DeclaredSize();
+        (*context.OnProgress)(size == 0 ? 1.0 : double(stream->BytesRead()) / double(size));
+    };
+    if (context.OnProgress) progress();
 
     while (reader.Read()) {
         if (reader.IsEnd()) {
@@ -158,6 +164,7 @@ void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TS
         if (name == kSheetData) {
             inSheetData = !reader.IsEmptyElement();
         } else if (name == kRow && inSheetData) {
+            if (context.OnProgress && (++rowsSeen & 0xFF) == 0) progress();
             // A row without its number follows the one before.
             uint64_t number = haveRow ? uint64_t(row) + 2 : 1;
             bool bad = false;
@@ -307,6 +314,7 @@ void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TS
             range.MergeCells();
         }
     }
+    if (context.OnProgress) (*context.OnProgress)(1.0);
 }
 
 }  // namespace quill

@@ -331,7 +331,7 @@ TEST_F(EndToEndTest, InputCheckFailureWritesNothing) {
     const ConversionResult r = Run(kData + "book-1c.xls");
     EXPECT_EQ(r.outcome, ConversionOutcome::InputRejected);
     ASSERT_TRUE(r.failure);
-    EXPECT_EQ(r.failure->control, "eKPP");
+    EXPECT_EQ(r.failure->field, EntryField::SellerKpp);
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(Files(), 0u);
 }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "conversion/sheet_reader.h"
+#include "conversion/stopping_progress.h"
 
 namespace quill {
 namespace {
@@ -322,6 +323,35 @@ TEST_F(SheetReaderTest, DataTextIsUsedForValuesAndCellTextForRowNumbers) {
     ASSERT_TRUE(Read(s));
     EXPECT_THAT(fields[xfNo].StrValues, ElementsAre("1,0"));
     EXPECT_THAT(fields[xfSumSF20].StrValues, ElementsAre("1000"));
+}
+
+// A stop is seen in the header search at every row and in the data rows every
+// so many rows: the reading ends there with RunCancelled.
+TEST_F(SheetReaderTest, StopInTheHeaderSearchOrTheDataRows) {
+    FakeSource s(CellSourceKind::Workbook);
+    s.Header(500, 0);
+    for (int r = 501; r <= 3500; ++r) s.Set(r, 0, std::to_string(r - 500));
+    {
+        std::stop_source source;
+        StoppingProgress stopping(source, RunPhase::SearchingHeader, 0);
+        RunContext stopped{log, stopping, prompts, source.get_token(), {}, {}};
+        EXPECT_THROW(ReadSheet(s, "x", fields, stopped), RunCancelled);
+        EXPECT_TRUE(fields[xfNo].Columns.empty());
+        EXPECT_EQ(s.closed, 1);
+    }
+    InitXMLFields(fields);
+    {
+        std::stop_source source;
+        StoppingProgress stopping(source, RunPhase::FillingData, 0);
+        RunContext stopped{log, stopping, prompts, source.get_token(), {}, {}};
+        EXPECT_THROW(ReadSheet(s, "x", fields, stopped), RunCancelled);
+        EXPECT_GT(fields[xfNo].StrValues.size(), 0u);
+        EXPECT_LT(fields[xfNo].StrValues.size(), 3000u);
+        EXPECT_EQ(s.closed, 2);
+    }
+    InitXMLFields(fields);
+    EXPECT_TRUE(ReadSheet(s, "x", fields, context));
+    EXPECT_EQ(fields[xfNo].StrValues.size(), 3000u);
 }
 
 }  // namespace
