@@ -130,8 +130,8 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         source.Open(trimmed);
     } catch (const std::exception&) {
         context.prompts.ShowMessage("Внимание", PromptIcon::Information,
-                            "Невозможно открыть файл \"" + trimmed + "\".\r\n" +
-                                "Возможно он используется или открыт в другой программе.");
+                                    "Невозможно открыть файл \"" + trimmed + "\".\r\n" +
+                                        "Возможно он используется или открыт в другой программе.");
         return false;
     }
     ThrowIfStopRequested(context.stop);
