@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -111,6 +112,26 @@ TEST_F(AtomicFileTest, SignalHandlersRemoveThePendingNamedFile) {
     EXPECT_EQ(fs::path(file.TemporaryPath()).filename().string().front(), '.');
     RemovePendingTemporaryFile();
     EXPECT_FALSE(fs::exists(file.TemporaryPath()));
+}
+
+// A program that lets SIGTERM end it (the window) still takes the named
+// temporary file with it.
+TEST_F(AtomicFileTest, TerminationSignalsRemoveThePendingNamedFileBeforeEnding) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RemoveTemporaryFilesOnSignals();
+        AtomicFile file((dir / "d.xml").string(), {}, true);
+        file.Out() << "data";
+        file.Out().flush();
+        ::raise(SIGTERM);
+        ::_exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(Entries(), 0u);
 }
 
 TEST_F(AtomicFileTest, AMissingFolderIsAFileError) {
