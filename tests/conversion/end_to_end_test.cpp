@@ -128,8 +128,8 @@ TEST_F(EndToEndTest, ExampleOdsGivesTheXlsxFileInBothLayoutsWhateverItsName) {
                                      {true, namedXls.string()}}) {
         SCOPED_TRACE(std::string(oneC ? "1С " : "general ") + file);
         fs::remove_all(out / kName);
-        entries.rb1C = oneC;
-        entries.eNumDateSFDivider = oneC ? ";" : "от";
+        entries.layout = oneC ? Layout::OneC : Layout::General;
+        entries.numDateDivider = oneC ? ";" : "от";
         EXPECT_EQ(Run(file).outcome, ConversionOutcome::Saved);
         EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строка 27", SavedLine(), kDone));
         ExpectGolden(Saved(), "sales-book.xlsx.xml");
@@ -317,7 +317,7 @@ TEST_F(EndToEndTest, OpenpyxlBookInTheGeneralLayout) {
 }
 
 TEST_F(EndToEndTest, OdsOfTheOpenpyxlBookGivesTheSameFileInTheGeneralLayout) {
-    entries.rb1C = false;
+    entries.layout = Layout::General;
     ASSERT_EQ(Run(kData + "book-pairs-openpyxl.xlsx").outcome, ConversionOutcome::Saved);
     const std::string fromXlsx = Saved();
     fs::remove(out / kName);
