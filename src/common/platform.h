@@ -31,6 +31,11 @@ private:
     int error_;
 };
 
+// Thrown by AtomicFile::Commit when the write was stopped: through the stop
+// token, or by a signal that StopOnSignals turns into a stop (seen here at
+// once, before its watcher thread has made the request).
+struct WriteStopped {};
+
 // A new file written in the folder of `path` that appears under that name
 // only when committed, complete and synced. It is an unnamed temporary file
 // (O_TMPFILE) linked into place, so that neither a failure, a cancel nor a
@@ -53,7 +58,8 @@ public:
     // The named temporary file's path; empty for an unnamed one.
     const std::string& TemporaryPath() const;
     // Flushes and syncs the data and puts the file at its path, replacing
-    // what was there. Raises FileError (the file is then discarded).
+    // what was there. Raises WriteStopped or FileError; the file is then
+    // discarded.
     void Commit();
 
 private:

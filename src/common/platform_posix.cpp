@@ -39,6 +39,13 @@ bool RegisterPending(const std::string& path) {
 
 void UnregisterPending() { gPendingState.store(0); }
 
+// Signals that arrived while a StopOnSignals lives. Written by the handler,
+// read by writers, which stop at once without waiting for the watcher thread.
+std::atomic<int> gStopSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+bool StopSignalArrived() { return gStopSignals.load(std::memory_order_relaxed) > 0; }
+
 // ---- writing ----
 
 // An output buffer over a file descriptor that fails once a stop was
@@ -61,7 +68,7 @@ protected:
 
 private:
     bool Drain() {
-        if (stop_.stop_requested()) return false;
+        if (stop_.stop_requested() || StopSignalArrived()) return false;
         const char* p = pbase();
         while (p < pptr()) {
             const ssize_t n = ::write(fd_, p, static_cast<size_t>(pptr() - p));
@@ -176,8 +183,11 @@ const std::string& AtomicFile::TemporaryPath() const { return state_->temporaryP
 void AtomicFile::Commit() {
     State& s = *state_;
     s.out->flush();
+    const auto stopped = [&] { return s.stop.stop_requested() || StopSignalArrived(); };
+    if (stopped()) throw WriteStopped{};
     if (!*s.out) throw FileError("ошибка записи", s.buffer->Error());
     if (const int err = FsyncFd(s.fd)) throw FileError("ошибка записи", err);
+    if (stopped()) throw WriteStopped{};  // the sync takes long: look again before the file appears
     const std::string replaceFailed = "не удалось заменить файл";
     if (s.kind == Kind::Named) {
         if (::rename(s.temporaryPath.c_str(), s.path.c_str()) != 0) throw FileError(replaceFailed, errno);
@@ -226,12 +236,10 @@ void RemoveAndEnd(int sig) {
 
 int gSignalPipe = -1;
 int gSignalExitStatus = 0;
-volatile sig_atomic_t gSignalCount = 0;
 
 void OnStopSignal(int) {
     const int saved = errno;
-    gSignalCount = gSignalCount + 1;
-    if (gSignalCount > 1) {
+    if (gStopSignals.fetch_add(1) > 0) {
         RemovePendingTemporaryFile();
         ::_exit(gSignalExitStatus);
     }
@@ -263,7 +271,7 @@ StopOnSignals::StopOnSignals(std::stop_source source, int exitStatus) : state_(s
     if (::pipe2(s.pipe, O_CLOEXEC) != 0) throw FileError("невозможно создать канал", errno);
     gSignalPipe = s.pipe[1];
     gSignalExitStatus = exitStatus;
-    gSignalCount = 0;
+    gStopSignals = 0;
     s.watcher = std::thread([&s, source]() mutable {
         for (;;) {
             char c = 0;
@@ -290,6 +298,7 @@ StopOnSignals::~StopOnSignals() {
     }
     s.watcher.join();
     gSignalPipe = -1;
+    gStopSignals = 0;
     ::close(s.pipe[0]);
     ::close(s.pipe[1]);
 }

@@ -95,8 +95,9 @@ void TXMLSalesBook::Save(const std::stop_token& stop) {
     try {
         platform::AtomicFile file(FileName, stop);
         Write(file.Out());
-        ThrowIfStopRequested(stop);
         file.Commit();
+    } catch (const platform::WriteStopped&) {
+        throw RunCancelled{};
     } catch (const platform::FileError& e) {
         fail(e.Step(), e.Error());
     }

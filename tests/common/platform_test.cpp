@@ -98,7 +98,7 @@ TEST_F(AtomicFileTest, DiscardedOrStoppedFilesLeaveNothing) {
             stop.request_stop();
             file.Out() << std::string(100000, 'y');
             EXPECT_FALSE(file.Out().good());
-            EXPECT_THROW(file.Commit(), FileError);
+            EXPECT_THROW(file.Commit(), WriteStopped);
         }
         EXPECT_EQ(Entries(), 0u);
     }
