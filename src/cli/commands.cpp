@@ -18,10 +18,14 @@ void PrintUsage(std::ostream& out) {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
+        {"batch", "преобразовать книги продаж по списку / convert the sales books of a list", RunBatch},
         {"convert",
          "сформировать XML-файл книги продаж из книги Excel / convert a sales book workbook to the tax XML file",
          RunConvert},
         {"inspect", "показать листы и ячейки книги / show the sheets and cells of a workbook", RunInspect},
+        {"show",
+         "показать XML-файл книги продаж как таблицу (.xlsx, .csv) / show a sales book XML file as a table",
+         RunShow},
         {"validate", "проверка XML-файла по XSD-схеме / validate an XML file against the XSD schema", RunValidate},
     };
     return commands;

@@ -28,6 +28,11 @@ int RunValidate(const std::vector<std::string>& args, std::ostream& out, std::os
 // (the password is read from standard input).
 int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// batch LIST.csv --out DIR [--jobs N]
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// show FILE.xml [--out TABLE.xlsx|.csv]
+int RunShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 struct Command {
     std::string name;
     std::string summary;  // one line for the command list, Russian / English
