@@ -87,6 +87,17 @@ QWidget* TfMain::BuildMainPage() {
     btnConvertFromExcel->setFont(bold);
     btnConvertFromExcel->installEventFilter(this);
     tlb1->addWidget(btnConvertFromExcel);
+    auto* spacer = new QWidget(tlb1);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    tlb1->addWidget(spacer);
+    // The validation has no button of its own: say how to reach it.
+    auto* f2Hint = new QLabel(QStringLiteral("F2 — проверка XML-файла по схеме"), tlb1);
+    f2Hint->setObjectName("f2Hint");
+    f2Hint->setToolTip(aCheckXMLValid->toolTip());
+    QPalette muted = f2Hint->palette();
+    muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
+    f2Hint->setPalette(muted);
+    tlb1->addWidget(f2Hint);
     layout->addWidget(tlb1);
 
     // What is converted and how the book is laid out.
@@ -210,6 +221,7 @@ QWidget* TfMain::BuildSettingsPage() {
     auto* label = NewLabel(QStringLiteral("Разделитель номера и даты счет-фактуры, документа (для общего формата):"),
                            page, eNumDateSFDivider);
     label->setWordWrap(true);
+    eNumDateSFDivider->setMaximumWidth(240);
     layout->addWidget(label);
     layout->addWidget(eNumDateSFDivider);
     cbCurrCode = new QCheckBox(QStringLiteral(" Поле код валюты содержит не только код"), page);
