@@ -17,7 +17,9 @@
 #include <QTextCursor>
 #include <QThread>
 
+#include "common/report_log.h"
 #include "common/version.h"
+#include "conversion/message_report.h"
 #include "conversion/conversion_run.h"
 #include "conversion/row_conversion.h"
 #include "ui/app_icon.h"
@@ -252,6 +254,12 @@ QMessageBox::StandardButton TfMain::Prompt(QMessageBox::Icon icon, const QString
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+QString TfMain::SaveFile(const QString& caption, const QString& filters, const QString& selected) {
+    if (saveFile_) return saveFile_(caption, filters, selected);
+    QString chosen = selected;
+    return QFileDialog::getSaveFileName(this, caption, QString(), filters, &chosen);
+}
+
 QString TfMain::OpenFile(const QString& caption, const QString& filters, const QString& selected) {
     if (openFile_) return openFile_(caption, filters, selected);
     QString chosen = selected;
@@ -286,11 +294,13 @@ void TfMain::aConvertFromExcelExecute() {
     const ConversionEntries entries = Entries();
     StartRun([this, entries](RunChannel& channel, RunEnd& end) {
         TXMLFields fields;
-        RunContext context{channel, channel, channel, {}, {}};
+        ReportingLog log(channel);
+        RunContext context{log, channel, channel, {}, {}};
         const ConversionResult result = RunConversion(entries, fields, context, [this, &channel] {
             channel.Post([this] { pcMain->setCurrentWidget(sheetLog); });
         });
         end.failure = result.failure;
+        end.findings = log.Records();
     });
 }
 
@@ -337,12 +347,25 @@ void TfMain::StartRun(std::function<void(RunChannel&, RunEnd&)> work) {
     worker_->start();
 }
 
+void TfMain::btnSaveReportClick() {
+    static const QString kFilters = QStringLiteral("Отчёт CSV (*.csv);;Книга Excel (*.xlsx)");
+    QString path = SaveFile(QStringLiteral("Сохранить отчёт"), kFilters, kFilters.section(";;", 0, 0));
+    if (path.isEmpty()) return;
+    try {
+        WriteReportFile(path.toStdString(), findings_);
+    } catch (const std::exception& e) {
+        ShowError(Q(e.what()));
+    }
+}
+
 void TfMain::SetRunning(bool running) {
     aConvertFromExcel->setEnabled(!running);
     aCheckXMLValid->setEnabled(!running);
     btnCancel->setEnabled(running);
     aCancel_->setEnabled(running);
     if (running) {
+        findings_.clear();
+        btnSaveReport->setEnabled(false);
         pbProgress->setValue(0);
         drainTimer_.start();
     } else {
@@ -378,6 +401,8 @@ void TfMain::RunEnded() {
     worker->deleteLater();
     SetRunning(false);
     const std::shared_ptr<RunEnd> end = std::move(runEnd_);
+    if (end) findings_ = std::move(end->findings);
+    btnSaveReport->setEnabled(!findings_.empty());
     if (end && end->failure) ShowInputFailure(*end->failure);
     if (end && !end->error.empty()) ShowError(Q(end->error));
     emit RunFinished();

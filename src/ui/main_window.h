@@ -22,7 +22,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/message_record.h"
 #include "conversion/input_checks.h"
 
 class QAction;
@@ -37,14 +39,16 @@ class RunChannel;
 struct RunEnd {
     std::optional<InputCheckFailure> failure;
     std::string error;
+    std::vector<MessageRecord> findings;  // of a conversion, for its report
 };
 
 // Answers a box instead of a user: tests install one so that no modal box
 // blocks them. The default shows a QMessageBox.
 using PromptHook = std::function<QMessageBox::StandardButton(
     QMessageBox::Icon icon, const QString& caption, const QString& text, QMessageBox::StandardButtons buttons)>;
-// Chooses a file instead of the open dialog (an empty text cancels).
+// Chooses a file instead of the open or save dialog (an empty text cancels).
 using OpenFileHook = std::function<QString(const QString& caption, const QString& filters, const QString& selected)>;
+using SaveFileHook = OpenFileHook;
 
 class TfMain : public QWidget {
     Q_OBJECT
@@ -56,6 +60,7 @@ public:
 
     void SetPromptHook(PromptHook hook) { prompt_ = std::move(hook); }
     void SetOpenFileHook(OpenFileHook hook) { openFile_ = std::move(hook); }
+    void SetSaveFileHook(SaveFileHook hook) { saveFile_ = std::move(hook); }
 
     bool IsRunning() const { return worker_ != nullptr; }
     // The log's lines as shown (pending lines of a run included once drained).
@@ -84,6 +89,7 @@ public:
     QLineEdit* eIFNS = nullptr;
     QToolButton* btnConvertFromExcel = nullptr;
     QPlainTextEdit* mLog = nullptr;
+    QPushButton* btnSaveReport = nullptr;
     QLineEdit* eNumDateSFDivider = nullptr;
     QCheckBox* cbCurrCode = nullptr;
     QCheckBox* cbAdd = nullptr;
@@ -132,6 +138,7 @@ private:
     void cbAddClick();
     void eCorrNoChange();
     void eCorrNoExit();
+    void btnSaveReportClick();
     bool eCorrNoKeyPress(QKeyEvent* event);  // true: the key is discarded
 
     // Runs: the worker thread, the log and progress it feeds, its end.
@@ -146,10 +153,13 @@ private:
     QMessageBox::StandardButton Prompt(QMessageBox::Icon icon, const QString& caption, const QString& text,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     QString OpenFile(const QString& caption, const QString& filters, const QString& selected);
+    QString SaveFile(const QString& caption, const QString& filters, const QString& selected);
 
     QString settingsFile_;
     PromptHook prompt_;
     OpenFileHook openFile_;
+    SaveFileHook saveFile_;
+    std::vector<MessageRecord> findings_;  // of the conversion whose log is shown
     bool shownOnce_ = false;
     bool closeWhenEnded_ = false;
     std::shared_ptr<RunChannel> channel_;

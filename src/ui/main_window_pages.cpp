@@ -209,6 +209,16 @@ QWidget* TfMain::BuildLogPage() {
     mLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mLog->setUndoRedoEnabled(false);
     layout->addWidget(mLog);
+    btnSaveReport = new QPushButton(QStringLiteral("Сохранить отчёт…"), page);
+    btnSaveReport->setObjectName("btnSaveReport");
+    btnSaveReport->setToolTip(QStringLiteral(
+        "Сохранить сообщения последнего формирования с листом, ячейкой и графой каждого (CSV или книга Excel)"));
+    btnSaveReport->setEnabled(false);
+    connect(btnSaveReport, &QPushButton::clicked, this, [this] { btnSaveReportClick(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSaveReport);
+    layout->addLayout(buttons);
     return page;
 }
 

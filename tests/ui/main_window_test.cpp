@@ -375,6 +375,28 @@ private slots:
         QCOMPARE(log.last(), QStringLiteral("Выполнение завершено!"));
     }
 
+    void reportOfAConversionWithErrors() {
+        TfMain& w = *w_;
+        QVERIFY(!w.btnSaveReport->isEnabled());
+        FillEntries(w, kData + "/conversion/many-errors.xls");
+        QVERIFY(Run([&] { w.aConvertFromExcel->trigger(); }));
+        QVERIFY(w.btnSaveReport->isEnabled());
+        const QString report = dir_.filePath("report.csv");
+        w.SetSaveFileHook([&](const QString&, const QString&, const QString&) { return report; });
+        QTest::mouseClick(w.btnSaveReport, Qt::LeftButton);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));  // UTF-8 with a byte order mark
+        const QString csv = QString::fromUtf8(bytes);
+        QVERIFY2(csv.contains("99.99.2024"), qPrintable(csv.left(400)));
+        QVERIFY(csv.count('\n') > 100);
+        // A validation replaces the log, and with it the report.
+        chosenFile_ = kData + "/validation/book_508_valid.xml";
+        QVERIFY(Run([&] { w.aCheckXMLValid->trigger(); }));
+        QVERIFY(!w.btnSaveReport->isEnabled());
+    }
+
     void f2ValidatesAFile() {
         TfMain& w = *w_;
         const QString file = kData + "/validation/book_508_valid.xml";
