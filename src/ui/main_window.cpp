@@ -21,6 +21,7 @@
 #include "common/version.h"
 #include "conversion/message_report.h"
 #include "conversion/conversion_run.h"
+#include "conversion/entry_limits.h"
 #include "conversion/row_conversion.h"
 #include "ui/app_icon.h"
 #include "ui/run_channel.h"
@@ -57,14 +58,7 @@ TfMain::TfMain(const QString& settingsFile, QWidget* parent)
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setAcceptDrops(true);
     BuildWindow();
-    // Entry limits.
-    eINN->setMaxLength(12);
-    eKPP->setMaxLength(9);
-    eMRI->setMaxLength(4);
-    eIFNS->setMaxLength(4);
-    eCorrNo->setMaxLength(3);
-    eNumDateSFDivider->setMaxLength(30);
-    for (QLineEdit* edit : eTotals) edit->setMaxLength(12);
+    ApplyEntryLimits();
 
     channel_ = std::make_shared<RunChannel>(
         [this](std::function<void()> action) { QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection); },
@@ -190,7 +184,7 @@ void TfMain::eCorrNoExit() {
     if (eCorrNo->text().trimmed().isEmpty()) eCorrNo->setText(QStringLiteral("0"));
 }
 
-bool TfMain::eCorrNoKeyPress(QKeyEvent* event) {
+bool TfMain::DigitsOnlyKeyPress(QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty()) return false;  // navigation and editing keys without a character
     const QChar c = text.front();
@@ -204,9 +198,11 @@ bool TfMain::eCorrNoKeyPress(QKeyEvent* event) {
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == eCorrNo) {
-        if (event->type() == QEvent::KeyPress && eCorrNoKeyPress(static_cast<QKeyEvent*>(event))) return true;
-        if (event->type() == QEvent::FocusOut) eCorrNoExit();
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+        const bool digitsOnly = std::find(digitsOnly_.begin(), digitsOnly_.end(), edit) != digitsOnly_.end();
+        if (digitsOnly && event->type() == QEvent::KeyPress && DigitsOnlyKeyPress(static_cast<QKeyEvent*>(event)))
+            return true;
+        if (edit == eCorrNo && event->type() == QEvent::FocusOut) eCorrNoExit();
     } else if (watched == btnConvertFromExcel && event->type() == QEvent::MouseButtonRelease) {
         // Force mode: exactly Shift held, no other key and no button still down.
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -272,30 +268,61 @@ void TfMain::ShowError(const QString& text) { Prompt(QMessageBox::Critical, QStr
 
 ConversionEntries TfMain::Entries() const {
     ConversionEntries e;
-    e.eINN = eINN->text().toStdString();
-    e.eKPP = eKPP->text().toStdString();
-    e.eMRI = eMRI->text().toStdString();
-    e.eIFNS = eIFNS->text().toStdString();
-    e.eExcel = eExcel->text().toStdString();
-    e.edtXML2 = edtXML2->text().toStdString();
-    e.eNumDateSFDivider = eNumDateSFDivider->text().toStdString();
-    e.eCorrNo = eCorrNo->text().toStdString();
-    e.cbDataType = cbDataType->currentIndex();
-    e.rb1C = rb1C->isChecked();
-    e.cbLastActual = cbLastActual->isChecked();
-    e.IsShiftDown = IsShiftDown;
-    e.cbAdd = cbAdd->isChecked();
-    for (size_t i = 0; i < eTotals.size(); ++i) e.eTotals[i] = eTotals[i]->text().toStdString();
+    e.sellerInn = eINN->text().toStdString();
+    e.sellerKpp = eKPP->text().toStdString();
+    e.mriCode = eMRI->text().toStdString();
+    e.ifnsCode = eIFNS->text().toStdString();
+    e.sourcePath = eExcel->text().toStdString();
+    e.targetFolder = edtXML2->text().toStdString();
+    e.numDateDivider = eNumDateSFDivider->text().toStdString();
+    e.corrNumber = eCorrNo->text().toStdString();
+    e.dataType = cbDataType->currentIndex();
+    e.layout = rb1C->isChecked() ? Layout::OneC : Layout::General;
+    e.lastActual = cbLastActual->isChecked();
+    e.force = IsShiftDown;
+    e.useAdditionalTotals = cbAdd->isChecked();
+    for (size_t i = 0; i < eTotals.size(); ++i) e.additionalTotals[i] = eTotals[i]->text().toStdString();
     return e;
+}
+
+QLineEdit* TfMain::EntryEdit(EntryField field) const {
+    switch (field) {
+        case EntryField::SellerInn: return eINN;
+        case EntryField::SellerKpp: return eKPP;
+        case EntryField::MriCode: return eMRI;
+        case EntryField::IfnsCode: return eIFNS;
+        case EntryField::SourcePath: return eExcel;
+        case EntryField::TargetFolder: return edtXML2;
+        case EntryField::NumDateDivider: return eNumDateSFDivider;
+        case EntryField::CorrNumber: return eCorrNo;
+        default: break;
+    }
+    for (size_t i = 0; i < eTotals.size(); ++i)
+        if (field == AdditionalTotalField(i)) return eTotals[i];
+    return nullptr;
+}
+
+void TfMain::ApplyEntryLimits() {
+    for (size_t i = 0; i < kEntryFieldCount; ++i) {
+        const auto field = static_cast<EntryField>(i);
+        QLineEdit* edit = EntryEdit(field);
+        if (!edit) continue;
+        const EntryLimit& limit = EntryLimitOf(field);
+        edit->setMaxLength(limit.maxLength > 0 ? static_cast<int>(limit.maxLength) : 32767);
+        if (limit.digitsOnly) {
+            digitsOnly_.push_back(edit);
+            edit->installEventFilter(this);
+        }
+    }
 }
 
 void TfMain::aConvertFromExcelExecute() {
     if (worker_) return;
     const ConversionEntries entries = Entries();
-    StartRun([this, entries](RunChannel& channel, RunEnd& end) {
+    StartRun([this, entries](RunChannel& channel, std::stop_token stop, RunEnd& end) {
         TXMLFields fields;
         ReportingLog log(channel);
-        RunContext context{log, channel, channel, {}, {}};
+        RunContext context{log, channel, channel, stop, {}, {}};
         const ConversionResult result = RunConversion(entries, fields, context, [this, &channel] {
             channel.Post([this] { pcMain->setCurrentWidget(sheetLog); });
         });
@@ -316,25 +343,32 @@ void TfMain::ValidateFile(const QString& fileName) {
     const std::string path = QFileInfo(fileName).absoluteFilePath().toStdString();
     const int dataType = cbDataType->currentIndex();
     pcMain->setCurrentWidget(sheetLog);
-    StartRun([path, dataType](RunChannel& channel, RunEnd&) { ValidateXmlFile(path, dataType, channel); });
+    StartRun([path, dataType](RunChannel& channel, std::stop_token, RunEnd&) {
+        ValidateXmlFile(path, dataType, channel);
+    });
 }
 
 void TfMain::ShowInputFailure(const InputCheckFailure& failure) {
     Prompt(QMessageBox::Information, QStringLiteral("Внимание"), Q(failure.message));
-    QWidget* tab = failure.tab == "sheetSettings" ? sheetSettings : sheetMain;
+    // The tab and the control of the entry; the source file's check focuses
+    // its browse button.
+    QWidget* control = EntryEdit(failure.field);
+    if (failure.field == EntryField::SourcePath) control = btn1;
+    QWidget* tab = sheetMain;
+    if (failure.field == EntryField::NumDateDivider) tab = sheetSettings;
+    if (control && sheetAdd->isAncestorOf(control)) tab = sheetAdd;
     pcMain->setCurrentWidget(tab);
-    if (auto* control = findChild<QWidget*>(Q(failure.control)); control && control->isEnabled())
-        control->setFocus();
+    if (control && control->isEnabled()) control->setFocus();
 }
 
-void TfMain::StartRun(std::function<void(RunChannel&, RunEnd&)> work) {
-    channel_->BeginRun();
+void TfMain::StartRun(std::function<void(RunChannel&, std::stop_token, RunEnd&)> work) {
+    std::stop_token stop = channel_->BeginRun();
     runEnd_ = std::make_shared<RunEnd>();
     // No exception leaves the worker: its text is shown in the error box once
     // the run has ended.
-    worker_ = QThread::create([channel = channel_, end = runEnd_, work = std::move(work)] {
+    worker_ = QThread::create([channel = channel_, stop, end = runEnd_, work = std::move(work)] {
         try {
-            work(*channel, *end);
+            work(*channel, stop, *end);
         } catch (const std::exception& e) {
             end->error = e.what();
             if (end->error.empty()) end->error = "Ошибка";
@@ -370,6 +404,7 @@ void TfMain::SetRunning(bool running) {
         drainTimer_.start();
     } else {
         drainTimer_.stop();
+        pbProgress->setFormat(QString());
     }
 }
 
@@ -391,6 +426,8 @@ void TfMain::DrainRun() {
     const int64_t max = channel_->Max();
     const int64_t position = std::clamp<int64_t>(channel_->Position(), 0, max);
     pbProgress->setValue(max > 0 ? static_cast<int>(position * 1000 / max) : 0);
+    const std::optional<RunPhase> phase = channel_->Phase();
+    pbProgress->setFormat(phase ? QString::fromUtf8(RunPhaseText(*phase)) + QStringLiteral(": %p%") : QString());
 }
 
 void TfMain::RunEnded() {

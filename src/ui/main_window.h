@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -139,11 +140,13 @@ private:
     void eCorrNoChange();
     void eCorrNoExit();
     void btnSaveReportClick();
-    bool eCorrNoKeyPress(QKeyEvent* event);  // true: the key is discarded
+    bool DigitsOnlyKeyPress(QKeyEvent* event);  // true: the key is discarded
 
     // Runs: the worker thread, the log and progress it feeds, its end.
     ConversionEntries Entries() const;
-    void StartRun(std::function<void(RunChannel&, RunEnd&)> work);
+    QLineEdit* EntryEdit(EntryField field) const;  // the edit of a text entry
+    void ApplyEntryLimits();
+    void StartRun(std::function<void(RunChannel&, std::stop_token, RunEnd&)> work);
     void DrainRun();
     void RunEnded();
     void ShowInputFailure(const InputCheckFailure& failure);
@@ -159,6 +162,7 @@ private:
     PromptHook prompt_;
     OpenFileHook openFile_;
     SaveFileHook saveFile_;
+    std::vector<QLineEdit*> digitsOnly_;   // the entries that take digits only
     std::vector<MessageRecord> findings_;  // of the conversion whose log is shown
     bool shownOnce_ = false;
     bool closeWhenEnded_ = false;

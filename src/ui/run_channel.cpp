@@ -47,6 +47,14 @@ void RunChannel::AppendToLast(const std::string& text) {
     ReplaceLastLocked(last_ + text);
 }
 
+void RunChannel::SetPhase(RunPhase phase) { phase_.store(static_cast<int>(phase), std::memory_order_relaxed); }
+
+std::optional<RunPhase> RunChannel::Phase() const {
+    const int phase = phase_.load(std::memory_order_relaxed);
+    if (phase < 0) return std::nullopt;
+    return static_cast<RunPhase>(phase);
+}
+
 void RunChannel::SetMax(int64_t max) {
     max_.store(max, std::memory_order_relaxed);
     position_.store(0, std::memory_order_relaxed);
@@ -97,6 +105,7 @@ std::stop_token RunChannel::BeginRun() {
     stop_ = std::stop_source();
     max_.store(0);
     position_.store(0);
+    phase_.store(-1);
     return stop_.get_token();
 }
 

@@ -34,6 +34,7 @@ public:
     void Append(const std::string& line) override;
     void ReplaceLast(const std::string& line) override;
     void AppendToLast(const std::string& text) override;
+    void SetPhase(RunPhase phase) override;
     void SetMax(int64_t max) override;
     void SetPosition(int64_t position) override;
     void ShowMessage(const std::string& caption, PromptIcon icon, const std::string& text) override;
@@ -51,6 +52,8 @@ public:
     bool HasPendingLog() const;
     int64_t Max() const { return max_.load(std::memory_order_relaxed); }
     int64_t Position() const { return position_.load(std::memory_order_relaxed); }
+    // The phase the run is in; none before the first.
+    std::optional<RunPhase> Phase() const;
     // A new stop source for the next run; its token goes into the run.
     std::stop_token BeginRun();
     void RequestStop() { stop_.request_stop(); }
@@ -75,6 +78,7 @@ private:
     std::string last_;
     std::atomic<int64_t> max_{0};
     std::atomic<int64_t> position_{0};
+    std::atomic<int> phase_{-1};
     std::stop_source stop_;
 };
 

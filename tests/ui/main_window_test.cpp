@@ -83,7 +83,9 @@ private:
     QString BigBook(int rows) {
         const QString path = dir_.filePath(QStringLiteral("big-%1.xls").arg(rows));
         if (QFile::exists(path)) return path;
-        const int rc = QProcess::execute("python3", {kSourceDir + "/bench/make_big_book.py", QString::number(rows), path});
+        // Debian's python3, which has python3-xlwt, before any other on the path.
+        const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+        const int rc = QProcess::execute(python, {kSourceDir + "/bench/make_big_book.py", QString::number(rows), path});
         return rc == 0 && QFile::exists(path) ? path : QString();
     }
 
@@ -395,6 +397,52 @@ private slots:
         chosenFile_ = kData + "/validation/book_508_valid.xml";
         QVERIFY(Run([&] { w.aCheckXMLValid->trigger(); }));
         QVERIFY(!w.btnSaveReport->isEnabled());
+    }
+
+    void cancelStopsALargeConversion() {
+        const QString book = BigBook(20000);
+        if (book.isEmpty()) QSKIP("python3-xlwt is needed to write the large book");
+        TfMain& w = *w_;
+        FillEntries(w, book);
+        QVERIFY(Run([&] {
+            w.aConvertFromExcel->trigger();
+            QVERIFY(w.IsRunning());
+            QVERIFY(!w.aConvertFromExcel->isEnabled());
+            QVERIFY(!w.aCheckXMLValid->isEnabled());
+            QVERIFY(w.btnCancel->isEnabled());
+            QTest::keyClick(&w, Qt::Key_Escape);
+        }));
+        QCOMPARE(w.LogLines().last(), QStringLiteral("Выполнение прервано пользователем."));
+        QVERIFY(TargetFiles().isEmpty());
+        QVERIFY(boxes_.isEmpty());
+        QVERIFY(w.aConvertFromExcel->isEnabled());
+        QVERIFY(!w.btnCancel->isEnabled());
+        // F2 was off during the run; afterwards the same book converts to its end.
+        QVERIFY(Run([&] { QTest::mouseClick(w.btnConvertFromExcel, Qt::LeftButton); }));
+        QCOMPARE(w.LogLines().last(), QStringLiteral("Выполнение завершено!"));
+        QCOMPARE(TargetFiles().size(), 1);
+    }
+
+    void closeDuringARunAsksThenClosesWhenItHasEnded() {
+        const QString book = BigBook(20000);
+        if (book.isEmpty()) QSKIP("python3-xlwt is needed to write the large book");
+        TfMain& w = *w_;
+        FillEntries(w, book);
+        QSignalSpy finished(&w, &TfMain::RunFinished);
+        w.aConvertFromExcel->trigger();
+        answer_ = QMessageBox::No;
+        QVERIFY(!w.close());
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].icon, QMessageBox::Question);
+        QVERIFY(w.isVisible());
+        QVERIFY(w.IsRunning());
+        answer_ = QMessageBox::Yes;
+        QVERIFY(!w.close());  // not under the run: it closes once the run has ended
+        QVERIFY(finished.wait(60000));
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(w.LogLines().last(), QStringLiteral("Выполнение прервано пользователем."));
+        QVERIFY(TargetFiles().isEmpty());
+        QVERIFY(QFile::exists(settings_));  // the entries were kept on the way out
     }
 
     void f2ValidatesAFile() {
