@@ -1,11 +1,13 @@
 // How responsive the window stays while it converts a big book: the longest
 // gap between two events that the window's thread processes, measured from the
 // click on "Сформировать XML" to the end of the run. A 5 ms timer keeps events
-// coming, so every gap much longer than 5 ms is time the event loop was blocked.
+// coming, so every gap much longer than 5 ms is time the event loop was blocked
+// (by a handler, whose longest time is printed too, or by a starved CPU).
 //   bench_window_event_gap BOOK.xlsx|BOOK.xls [--force]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -27,7 +29,12 @@ public:
             last_ = now;
         }
         ++depth_;
+        const qint64 start = depth_ == 1 && measuring ? clock_.nsecsElapsed() : -1;
         const bool result = QApplication::notify(receiver, event);
+        if (start >= 0 && clock_.nsecsElapsed() - start > longestHandler) {
+            longestHandler = clock_.nsecsElapsed() - start;
+            longestWhat = QStringLiteral("event %1 to %2").arg(int(event->type())).arg(receiver->metaObject()->className());
+        }
         --depth_;
         return result;
     }
@@ -35,10 +42,13 @@ public:
         clock_.start();
         last_ = -1;
         gaps.clear();
+        longestHandler = 0;
         measuring = true;
     }
     bool measuring = false;
     std::vector<qint64> gaps;
+    qint64 longestHandler = 0;  // the longest single delivery
+    QString longestWhat;
 
 private:
     QElapsedTimer clock_;
@@ -79,6 +89,9 @@ int main(int argc, char** argv) {
     ticker.start();
     QSignalSpy finished(&window, &quill::ui::TfMain::RunFinished);
     QElapsedTimer wall;
+    // The first paint (fonts, backing store) is the window's start, not the run's.
+    if (!QTest::qWaitForWindowExposed(&window)) std::fprintf(stderr, "the window was not shown\n");
+    QTest::qWait(500);
     QTimer::singleShot(0, [&] {
         app.Start();
         wall.start();
@@ -101,6 +114,7 @@ int main(int argc, char** argv) {
     std::printf("book: %s\n", qPrintable(book));
     std::printf("run: %.2f s, %zu events processed\n", seconds, gaps.size() + 1);
     std::printf("longest gap between two events: %.1f ms\n", gaps.empty() ? 0.0 : ms(gaps.back()));
+    std::printf("longest single event handler: %.1f ms (%s)\n", ms(app.longestHandler), qPrintable(app.longestWhat));
     std::printf("gap percentiles: p50 %.1f ms, p99 %.1f ms, p99.9 %.1f ms\n", percentile(0.5), percentile(0.99),
                 percentile(0.999));
     std::printf("log: %lld lines, last: %s\n", static_cast<long long>(log.size()),
