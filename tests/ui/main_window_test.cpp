@@ -354,6 +354,30 @@ private slots:
         QCOMPARE(w.pbProgress->value(), w.pbProgress->maximum());
     }
 
+    void aBoxOfTheRunIsShownWhileTheRunWaits() {
+        TfMain& w = *w_;
+        const QString broken = dir_.filePath("broken.xls");
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("this is not a workbook");
+        file.close();
+        FillEntries(w, broken);
+        bool runningDuringBox = false;
+        QStringList logDuringBox;
+        onBox_ = [&] {
+            runningDuringBox = w.IsRunning();
+            logDuringBox = w.LogLines();
+        };
+        QVERIFY(Run([&] { w.aConvertFromExcel->trigger(); }));
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].caption, QStringLiteral("Внимание"));
+        QVERIFY(boxes_[0].text.startsWith("Невозможно открыть файл \"" + broken + "\"."));
+        QVERIFY(runningDuringBox);
+        QVERIFY(logDuringBox.filter("не содержится Книга продаж").isEmpty());
+        QVERIFY(!w.LogLines().filter("В файле \"" + broken + "\" не содержится Книга продаж").isEmpty());
+        QVERIFY(TargetFiles().isEmpty());
+    }
+
     void shiftClickTurnsOnForceMode_data() {
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("forced");
