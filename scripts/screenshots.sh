@@ -13,4 +13,4 @@ if [ ! -x "$tool" ]; then
 fi
 command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (Debian package xvfb)" >&2; exit 1; }
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
-  "$tool" docs/screenshots examples tests/data/conversion/many-errors.xls
+  "$tool" docs/screenshots tests/data/conversion/many-errors.xls

@@ -1,6 +1,6 @@
 // Takes the README's screenshots of the main window: the main page filled in,
 // the settings page, and the log page after a conversion with errors.
-//   quillbook_screenshots OUT_DIR EXAMPLES_DIR ERROR_BOOK
+//   quillbook_screenshots OUT_DIR ERROR_BOOK
 // Run under a display (scripts/screenshots.sh uses xvfb-run).
 #include <QApplication>
 #include <QDir>
@@ -25,16 +25,16 @@ bool Grab(quill::ui::TfMain& window, const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s OUT_DIR EXAMPLES_DIR ERROR_BOOK\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUT_DIR ERROR_BOOK\n", argv[0]);
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    const QString examples = QString::fromLocal8Bit(argv[2]);
-    const QString errorBook = QString::fromLocal8Bit(argv[3]);
+    const QString errorBook = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(out);
     QTemporaryDir dir;
     const QString target = QDir::homePath() + "/Документы/НДС";
+    const QString shownBook = QDir::homePath() + "/Документы/Книга продаж I кв. 2024.xlsx";
 
     quill::ui::TfMain window(dir.filePath("settings.ini"));
     window.SetPromptHook([](QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons) {
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     window.eKPP->setText("770101001");
     window.eMRI->setText("7701");
     window.eIFNS->setText("7702");
-    window.eExcel->setText(examples + "/sales-book.xlsx");
+    window.eExcel->setText(shownBook);
     window.edtXML2->setText(target);
     window.eName->setFocus();
     bool ok = Grab(window, out + "/main-window.png");
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     QSignalSpy finished(&window, &quill::ui::TfMain::RunFinished);
     window.aConvertFromExcel->trigger();
     if (!finished.wait(60000)) return 1;
-    window.eExcel->setText(examples + "/sales-book.xlsx");
+    window.eExcel->setText(shownBook);
     window.edtXML2->setText(target);
     window.mLog->verticalScrollBar()->setValue(0);
     ok = Grab(window, out + "/log-page.png") && ok;
