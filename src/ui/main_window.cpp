@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include "common/report_log.h"
+#include "common/run_context.h"
 #include "common/version.h"
 #include "conversion/message_report.h"
 #include "conversion/conversion_run.h"
@@ -145,8 +146,9 @@ void TfMain::closeEvent(QCloseEvent* event) {
 void TfMain::btn1Click() {
     static const QString kFilters = QStringLiteral(
         "Файл Excel (*.xls)  - быстрое чтение (*.xls);;"
-        "Файл Excel (*.xls,*.xlsx) - чтение средствами Quillbook (*.xls *.xlsx)");
-    const QString second = kFilters.section(";;", 1, 1);
+        "Файл Excel (*.xls,*.xlsx) - чтение средствами Quillbook (*.xls *.xlsx);;"
+        "Таблица OpenDocument (*.ods)");
+    const QString second = kFilters.section(";;", 1, 1);  // preselected
     const QString file = OpenFile(QStringLiteral("Открыть"), kFilters, second);
     if (!file.isEmpty()) eExcel->setText(QDir::toNativeSeparators(file));
 }
@@ -369,6 +371,8 @@ void TfMain::StartRun(std::function<void(RunChannel&, std::stop_token, RunEnd&)>
     worker_ = QThread::create([channel = channel_, stop, end = runEnd_, work = std::move(work)] {
         try {
             work(*channel, stop, *end);
+        } catch (const RunCancelled&) {
+            // Stopped through "Отмена": nothing more to show.
         } catch (const std::exception& e) {
             end->error = e.what();
             if (end->error.empty()) end->error = "Ошибка";
@@ -442,6 +446,7 @@ void TfMain::RunEnded() {
     btnSaveReport->setEnabled(!findings_.empty());
     if (end && end->failure) ShowInputFailure(*end->failure);
     if (end && !end->error.empty()) ShowError(Q(end->error));
+    if (end && end->then && end->error.empty()) end->then();
     emit RunFinished();
     if (closeWhenEnded_) {
         closeWhenEnded_ = false;

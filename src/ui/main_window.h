@@ -41,6 +41,7 @@ struct RunEnd {
     std::optional<InputCheckFailure> failure;
     std::string error;
     std::vector<MessageRecord> findings;  // of a conversion, for its report
+    std::function<void()> then;           // run on the window's thread after a run without error
 };
 
 // Answers a box instead of a user: tests install one so that no modal box
