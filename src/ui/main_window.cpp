@@ -27,6 +27,7 @@
 #include "ui/app_icon.h"
 #include "ui/run_channel.h"
 #include "ui/window_settings.h"
+#include "ui/xml_table_view.h"
 #include "validation/validation_command.h"
 #include "workbook/file_kind.h"
 
@@ -228,9 +229,11 @@ void TfMain::dropEvent(QDropEvent* event) {
     if (QFileInfo(path).suffix().compare("xml", Qt::CaseInsensitive) == 0) {
         if (worker_) return;
         const auto answer = Prompt(QMessageBox::Question, QStringLiteral("Внимание"),
-                                   QStringLiteral("Проверить файл \"%1\" на соответствие XML-схеме?").arg(path),
-                                   QMessageBox::Yes | QMessageBox::No);
+                                   QStringLiteral("Проверить файл \"%1\" на соответствие XML-схеме?\n"
+                                                  "(\"Нет\" открывает его как таблицу.)").arg(path),
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Yes) ValidateFile(path);
+        if (answer == QMessageBox::No) ShowXmlFileAsTable(path);
         return;
     }
     if (DetectWorkbookFileKind(path.toStdString()) != TWorkbookFileKind::Other) {
@@ -350,6 +353,22 @@ void TfMain::ValidateFile(const QString& fileName) {
     });
 }
 
+void TfMain::aShowXMLTableExecute() {
+    if (worker_) return;
+    const QString file = OpenFile(QStringLiteral("Открыть"), QStringLiteral("Файл XML (*.xml)"), QString());
+    if (!file.isEmpty()) ShowXmlFileAsTable(file);
+}
+
+void TfMain::ShowXmlFileAsTable(const QString& fileName) {
+    if (worker_) return;
+    const std::string path = fileName.toStdString();
+    StartRun([this, path, fileName](RunChannel&, std::stop_token stop, RunEnd& end) {
+        auto data = std::make_shared<XmlTableData>(stop);
+        data->summary = ReadDeclarationTable(path, *data);
+        end.then = [this, fileName, data] { ShowXmlTable(this, fileName, data); };
+    });
+}
+
 void TfMain::ShowInputFailure(const InputCheckFailure& failure) {
     Prompt(QMessageBox::Information, QStringLiteral("Внимание"), Q(failure.message));
     // The tab and the control of the entry; the source file's check focuses
@@ -399,6 +418,7 @@ void TfMain::btnSaveReportClick() {
 void TfMain::SetRunning(bool running) {
     aConvertFromExcel->setEnabled(!running);
     aCheckXMLValid->setEnabled(!running);
+    aShowXMLTable->setEnabled(!running);
     btnCancel->setEnabled(running);
     aCancel_->setEnabled(running);
     if (running) {

@@ -101,6 +101,8 @@ public:
     QPushButton* btnCancel = nullptr;
     QAction* aConvertFromExcel = nullptr;
     QAction* aCheckXMLValid = nullptr;
+    QAction* aShowXMLTable = nullptr;
+    QToolButton* btnShowXMLTable = nullptr;
     bool IsShiftDown = false;
 
 public slots:
@@ -110,6 +112,9 @@ public slots:
     void CancelRun();
     // Validates the given file as F2 does after its dialog.
     void ValidateFile(const QString& fileName);
+    void aShowXMLTableExecute();
+    // Opens a declaration file as a read-only table in a window of its own.
+    void ShowXmlFileAsTable(const QString& fileName);
 
 signals:
     // A run (conversion or validation) has ended and its log is shown.

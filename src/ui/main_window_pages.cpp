@@ -46,6 +46,14 @@ void TfMain::BuildWindow() {
     connect(aCheckXMLValid, &QAction::triggered, this, &TfMain::aCheckXMLValidExecute);
     addAction(aCheckXMLValid);
 
+    aShowXMLTable = new QAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                QStringLiteral("Таблица из XML"), this);
+    aShowXMLTable->setObjectName("aShowXMLTable");
+    aShowXMLTable->setToolTip(QStringLiteral("Открыть XML-файл книги продаж как таблицу (только просмотр)"));
+    aShowXMLTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(aShowXMLTable, &QAction::triggered, this, &TfMain::aShowXMLTableExecute);
+    addAction(aShowXMLTable);
+
     pcMain = new QTabWidget(this);
     pcMain->setObjectName("pcMain");
     pcMain->setDocumentMode(false);
@@ -87,6 +95,11 @@ QWidget* TfMain::BuildMainPage() {
     btnConvertFromExcel->setFont(bold);
     btnConvertFromExcel->installEventFilter(this);
     tlb1->addWidget(btnConvertFromExcel);
+    btnShowXMLTable = new QToolButton(tlb1);
+    btnShowXMLTable->setObjectName("btnShowXMLTable");
+    btnShowXMLTable->setDefaultAction(aShowXMLTable);
+    btnShowXMLTable->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tlb1->addWidget(btnShowXMLTable);
     auto* spacer = new QWidget(tlb1);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     tlb1->addWidget(spacer);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -489,6 +490,29 @@ private slots:
         QTest::keyClick(&w, Qt::Key_F2);
         QVERIFY(!w.IsRunning());
         QCOMPARE(w.LogLines(), log);
+    }
+
+    void xmlFileShownAsATable() {
+        TfMain& w = *w_;
+        chosenFile_ = kData + "/validation/book_508_valid.xml";
+        QVERIFY(Run([&] { w.aShowXMLTable->trigger(); }));
+        QVERIFY(boxes_.isEmpty());
+        auto* view = w.findChild<QTableView*>("xmlTableView");
+        QVERIFY(view);
+        const QAbstractItemModel* model = view->model();
+        QVERIFY(model->rowCount() > 3);
+        QVERIFY(model->columnCount() >= 27);
+        // The numbered header of the printed form is among the rows.
+        bool header = false;
+        for (int r = 0; r < model->rowCount() && !header; ++r)
+            header = model->index(r, 0).data().toString() == "1" && model->index(r, 1).data().toString() == "2";
+        QVERIFY(header);
+        QVERIFY(view->editTriggers() == QAbstractItemView::NoEditTriggers);
+        // A file that is not a declaration ends in the error box.
+        chosenFile_ = kData + "/validation/external_dtd.xml";
+        QVERIFY(Run([&] { w.aShowXMLTable->trigger(); }));
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].icon, QMessageBox::Critical);
     }
 
     void anErrorOfTheCoreIsShownInTheErrorBox() {
