@@ -39,17 +39,17 @@ Measure ConvertInChild(const std::string& book, const fs::path& out, bool layout
     if (pid == 0) {
         close(pipefd[0]);
         quill::ConversionEntries e;
-        e.eINN = "7701234567";
-        e.eKPP = "770101001";
-        e.eMRI = "7701";
-        e.eIFNS = "7702";
-        e.eExcel = book;
-        e.edtXML2 = out.string();
-        e.rb1C = layout1C;
+        e.sellerInn = "7701234567";
+        e.sellerKpp = "770101001";
+        e.mriCode = "7701";
+        e.ifnsCode = "7702";
+        e.sourcePath = book;
+        e.targetFolder = out.string();
+        e.layout = layout1C ? quill::Layout::OneC : quill::Layout::General;
         quill::RecordingLog log;
         quill::NullProgress progress;
         quill::RecordingPrompts prompts;
-        quill::RunContext context{log, progress, prompts, {}, {}};
+        quill::RunContext context{log, progress, prompts, {}, {}, {}};
         quill::TXMLFields fields;
         const auto start = std::chrono::steady_clock::now();
         const auto result = quill::RunConversion(e, fields, context);

@@ -67,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingLog log;
     NullProgress progress;
     RecordingPrompts prompts;
-    if (!ReadSheet(source, "book.xls", fields, log, progress, prompts)) return 0;
+    RunContext context{log, progress, prompts, {}, [] { return std::string("20240101"); },
+                       [] { return std::string("FUZZ"); }};
+    if (!ReadSheet(source, "book.xls", fields, context)) return 0;
 
     static const std::string dir = [] {
         const auto d = std::filesystem::temp_directory_path() / ("quill-fuzz-conv-" + std::to_string(::getpid()));
@@ -84,8 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.FormWithErrors = flags & 4;
     options.DataType = (flags & 8) ? 1 : 0;
     options.NumDateDivider = (flags & 16) ? ";" : "от";
-    RunContext context{log, progress, prompts, [] { return std::string("20240101"); },
-                       [] { return std::string("FUZZ"); }};
     try {
         CreateSalesBook(options, automation, fields, context);
     } catch (const std::runtime_error&) {

@@ -126,7 +126,7 @@ BookResult ConvertBook(const TBatchBook& book, const std::string& logPath) {
         FileLog log(out);
         FilePrompts prompts(log);
         NullProgress progress;
-        RunContext context{log, progress, prompts, {}, {}};
+        RunContext context{log, progress, prompts, {}, {}, {}};
         TXMLFields fields;
         bool counted = false;
         try {
@@ -154,6 +154,10 @@ BookResult ConvertBook(const TBatchBook& book, const std::string& logPath) {
             case ConversionOutcome::ReadFailed:
                 result.status = kExitNotOk;
                 result.outcome = "книга не прочитана";
+                break;
+            case ConversionOutcome::Cancelled:
+                result.status = kExitCancelled;
+                result.outcome = "прервано";
                 break;
             }
         } catch (const std::exception& e) {
@@ -185,54 +189,56 @@ BookResult ConvertBook(const TBatchBook& book, const std::string& logPath) {
     return result;
 }
 
-int Usage(const std::string& message) {
-    std::cerr << "quillbook-cli batch: " << message << "\nquillbook-cli batch --help: справка / help\n";
+int Usage(std::ostream& err, const std::string& message) {
+    err << "quillbook-cli batch: " << message << "\nquillbook-cli batch --help: справка / help\n";
     return kExitUsage;
 }
 
-int RunBatch(const std::vector<std::string>& args) {
-    std::string list, out;
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string list, outDir;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            std::cout << kBatchHelp;
+            out << kBatchHelp;
             return kExitOk;
         } else if ((a == "--out" || a == "--jobs") && i + 1 < args.size()) {
             const std::string& v = args[++i];
             if (a == "--out") {
-                out = v;
+                outDir = v;
             } else {
                 char* end = nullptr;
                 const long n = std::strtol(v.c_str(), &end, 10);
-                if (v.empty() || *end || n < 1 || n > 256) return Usage("--jobs: число от 1 до 256 / a number 1..256");
+                if (v.empty() || *end || n < 1 || n > 256) return Usage(err, "--jobs: число от 1 до 256 / a number 1..256");
                 jobs = static_cast<unsigned>(n);
             }
         } else if (a.empty() || a[0] == '-' || !list.empty()) {
-            return Usage("неверный аргумент / bad argument: " + a);
+            return Usage(err, "неверный аргумент / bad argument: " + a);
         } else {
             list = a;
         }
     }
-    if (list.empty() || out.empty()) return Usage("нужны СПИСОК и --out / LIST and --out are required");
+    if (list.empty() || outDir.empty()) return Usage(err, "нужны СПИСОК и --out / LIST and --out are required");
     std::error_code ec;
-    if (!fs::is_directory(out, ec)) return Usage("каталог не существует / no such directory: " + out);
+    if (!fs::is_directory(outDir, ec)) return Usage(err, "каталог не существует / no such directory: " + outDir);
 
     std::vector<TBatchBook> books;
     try {
-        books = ReadBatchList(list, out);
+        books = ReadBatchList(list, outDir);
     } catch (const EBatchListError& e) {
-        std::cerr << e.what() << "\n";
+        err << e.what() << "\n";
         return kExitUsage;
     }
     // Each log is named after its book; a name taken twice gets the line number.
     std::map<std::string, int> nameCount;
-    for (const auto& b : books) ++nameCount[fs::path(b.Entries.eExcel).filename().string()];
+    for (const auto& b : books) ++nameCount[fs::path(b.Entries.sourcePath).filename().string()];
     std::vector<std::string> logPaths;
     for (const auto& b : books) {
-        const std::string name = fs::path(b.Entries.eExcel).filename().string();
+        const std::string name = fs::path(b.Entries.sourcePath).filename().string();
         const std::string stem = nameCount[name] > 1 ? name + "-" + std::to_string(b.Line) : name;
-        logPaths.push_back((fs::path(out) / (stem + ".log")).string());
+        logPaths.push_back((fs::path(outDir) / (stem + ".log")).string());
     }
 
     gInterrupted = false;
@@ -251,24 +257,19 @@ int RunBatch(const std::vector<std::string>& args) {
 
     int worst = kExitOk;
     size_t saved = 0, errors = 0, warnings = 0;
-    std::cout << "файл;итог;XML-файл;ошибок;предупреждений\n";
+    out << "файл;итог;XML-файл;ошибок;предупреждений\n";
     for (size_t i = 0; i < books.size(); ++i) {
         const BookResult& r = results[i];
-        std::cout << books[i].Entries.eExcel << ';' << r.outcome << ';' << r.xml << ';' << r.errors << ';'
+        out << books[i].Entries.sourcePath << ';' << r.outcome << ';' << r.xml << ';' << r.errors << ';'
                   << r.warnings << '\n';
         worst = std::max(worst, r.status);
         saved += r.status == kExitOk;
         errors += r.errors;
         warnings += r.warnings;
     }
-    std::cout << "Итого: книг " << books.size() << ", сохранено " << saved << ", ошибок " << errors
+    out << "Итого: книг " << books.size() << ", сохранено " << saved << ", ошибок " << errors
               << ", предупреждений " << warnings << (gInterrupted ? ", прервано" : "") << "\n";
     return worst;
 }
 
-const CommandRegistration kBatch({"batch",
-                                  "преобразовать книги продаж по списку / convert the sales books of a list",
-                                  RunBatch});
-
-}  // namespace
 }  // namespace quill::cli

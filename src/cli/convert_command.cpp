@@ -2,16 +2,16 @@
 // service's XML file. Every option stands for an entry of the main window;
 // the checks, the reading and the conversion are the core's, so the command
 // line and the window give the same answer for the same inputs.
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <optional>
 
 #include "cli/commands.h"
+#include "common/platform.h"
 #include "common/report_log.h"
 #include "common/text.h"
 #include "conversion/conversion_run.h"
+#include "conversion/entry_limits.h"
 #include "conversion/message_report.h"
 #include "document/sales_book.h"
 
@@ -67,8 +67,9 @@ Quillbook формирует декларацию в формате 5.08. Дек
 stderr. Код завершения: 0 - файл сохранен; 1 - файл не сформирован (найдены
 ошибки, или в файле не найдена книга продаж, или сохраненный файл не прошел
 проверку --validate); 2 - неверные параметры или не пройдена проверка полей;
-3 - выполнение прервано ошибкой (текст в stderr); 5 - файл сохранен с --force
-при найденных ошибках.
+3 - выполнение прервано ошибкой (текст в stderr); 4 - выполнение прервано
+сигналом SIGINT (Ctrl+C) или SIGTERM, файл не сохранен; 5 - файл сохранен с
+--force при найденных ошибках.
 
 Usage: quillbook-cli convert SOURCE [OPTIONS]
 
@@ -117,8 +118,9 @@ Options (the entries of the main window):
 Log lines go to stdout, message boxes ("Внимание") to stderr. Exit status:
 0 the file was saved; 1 it was not (errors found, or no sales book found in the
 workbook, or the saved file failed --validate); 2 bad arguments or a failed
-input check; 3 the run failed (the error's message on stderr); 5 the file was
-saved with --force although errors were found.
+input check; 3 the run failed (the error's message on stderr); 4 interrupted by
+SIGINT (Ctrl+C) or SIGTERM, nothing saved; 5 the file was saved with --force
+although errors were found.
 )";
 
 std::string ForConsole(std::string text) {
@@ -126,40 +128,42 @@ std::string ForConsole(std::string text) {
     return text;
 }
 
-// The log on stdout. On a terminal a replaced line is redrawn in place;
-// otherwise the last line is held back until it is final, so every line is
-// printed once.
+// The log on the output stream. On a terminal a replaced line is redrawn in
+// place; otherwise the last line is held back until it is final, so every
+// line is printed once.
 class ConsoleLog : public MessageLog {
 public:
-    ConsoleLog() : tty_(isatty(STDOUT_FILENO) != 0) {}
+    explicit ConsoleLog(std::ostream& out)
+        : out_(out), tty_(&out == &std::cout && platform::StandardOutputIsTerminal()) {}
     ~ConsoleLog() override { Finish(); }
     void Clear() override { Finish(); }
     void Append(const std::string& line) override {
         Finish();
         pending_ = line;
         open_ = true;
-        if (tty_) std::cout << line << std::flush;
+        if (tty_) out_ << line << std::flush;
     }
     void ReplaceLast(const std::string& line) override {
         if (!open_) return Append(line);
         pending_ = line;
-        if (tty_) std::cout << "\r\033[K" << line << std::flush;
+        if (tty_) out_ << "\r\033[K" << line << std::flush;
     }
     void AppendToLast(const std::string& text) override {
         if (!open_) return Append(text);
         pending_ += text;
-        if (tty_) std::cout << text << std::flush;
+        if (tty_) out_ << text << std::flush;
     }
     // Ends the last line (before a message on stderr, and at the end).
     void Finish() {
         if (!open_) return;
-        if (!tty_) std::cout << pending_;
-        std::cout << "\n" << std::flush;
+        if (!tty_) out_ << pending_;
+        out_ << "\n" << std::flush;
         open_ = false;
         pending_.clear();
     }
 
 private:
+    std::ostream& out_;
     bool tty_;
     bool open_ = false;
     std::string pending_;
@@ -167,14 +171,15 @@ private:
 
 class ConsolePrompts : public Prompts {
 public:
-    explicit ConsolePrompts(ConsoleLog& log) : log_(log) {}
+    ConsolePrompts(ConsoleLog& log, std::ostream& err) : log_(log), err_(err) {}
     void ShowMessage(const std::string& caption, PromptIcon, const std::string& text) override {
         log_.Finish();
-        std::cerr << caption << ": " << ForConsole(text) << "\n" << std::flush;
+        err_ << caption << ": " << ForConsole(text) << "\n" << std::flush;
     }
 
 private:
     ConsoleLog& log_;
+    std::ostream& err_;
 };
 
 // A log that shows nothing (the records are reported instead).
@@ -189,15 +194,15 @@ public:
 // --corr and --totals: an integer of at least 0; eight numbers, and only
 // with --use-book. The message names the option.
 std::optional<std::string> CheckNumberOptions(const ConversionEntries& entries, int totalsFields) {
-    const std::string corr = Trim(entries.eCorrNo);
+    const std::string corr = Trim(entries.corrNumber);
     if (corr.empty() || !IsAllDigits(corr))
         return "--corr: номер корректировки - целое число от 0 / the correction number is an integer of at least 0: " +
-               entries.eCorrNo;
+               entries.corrNumber;
     if (totalsFields < 0) return std::nullopt;
-    if (!entries.cbAdd) return std::string("--totals: только вместе с --use-book / only with --use-book");
-    if (totalsFields != static_cast<int>(entries.eTotals.size()))
+    if (!entries.useAdditionalTotals) return std::string("--totals: только вместе с --use-book / only with --use-book");
+    if (totalsFields != static_cast<int>(entries.additionalTotals.size()))
         return std::string("--totals: нужно 8 значений через \";\" / eight values separated by \";\"");
-    for (const std::string& total : entries.eTotals) {
+    for (const std::string& total : entries.additionalTotals) {
         const std::string t = Trim(total);
         if (t.empty()) continue;  // adds nothing
         long double value = 0;
@@ -208,13 +213,50 @@ std::optional<std::string> CheckNumberOptions(const ConversionEntries& entries, 
     return std::nullopt;
 }
 
-int UsageError(const std::string& message) {
-    std::cerr << "quillbook-cli convert: " << message << "\n"
+int UsageError(std::ostream& err, const std::string& message) {
+    err << "quillbook-cli convert: " << message << "\n"
               << "quillbook-cli convert --help: справка / help\n";
     return kExitUsage;
 }
 
-int RunConvert(const std::vector<std::string>& args) {
+// The option that sets an entry, for messages.
+std::string OptionName(EntryField field) {
+    switch (field) {
+    case EntryField::SellerInn: return "--inn";
+    case EntryField::SellerKpp: return "--kpp";
+    case EntryField::MriCode: return "--mri";
+    case EntryField::IfnsCode: return "--ifns";
+    case EntryField::SourcePath: return "ИСТОЧНИК / SOURCE";
+    case EntryField::TargetFolder: return "--out";
+    case EntryField::NumDateDivider: return "--divider";
+    case EntryField::CorrNumber: return "--corr";
+    case EntryField::DataType: return "--type";
+    case EntryField::Layout: return "--layout";
+    case EntryField::LastActual: return "--last-actual";
+    case EntryField::Force: return "--force";
+    case EntryField::UseAdditionalTotals: return "--use-book";
+    default: break;
+    }
+    const size_t n = static_cast<size_t>(field) - static_cast<size_t>(EntryField::AdditionalTotal1) + 1;
+    return "--totals (" + std::to_string(n) + ")";
+}
+
+// The limits the window puts on its fields while they are typed, as a check
+// of the options.
+std::optional<std::string> LimitError(const ConversionEntries& entries) {
+    const std::optional<EntryField> field = FirstEntryBeyondLimit(entries);
+    if (!field) return std::nullopt;
+    const EntryLimit& limit = EntryLimitOf(*field);
+    const std::string option = OptionName(*field);
+    if (limit.maxLength > 0 && CodePointLength(*EntryText(entries, *field)) > limit.maxLength)
+        return option + ": не более " + std::to_string(limit.maxLength) + " символов / at most " +
+               std::to_string(limit.maxLength) + " characters";
+    return option + ": только цифры / digits only";
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ConversionEntries entries;
     std::optional<std::string> source;
     std::optional<std::string> report;  // a file, or "-" for JSON lines on stdout
@@ -241,37 +283,37 @@ int RunConvert(const std::vector<std::string>& args) {
         };
         std::string* text = nullptr;
         if (arg == "--help" || arg == "-h") {
-            std::cout << kConvertHelp;
+            out << kConvertHelp;
             return kExitOk;
         } else if (arg == "--inn") {
-            text = &entries.eINN;
+            text = &entries.sellerInn;
         } else if (arg == "--kpp") {
-            text = &entries.eKPP;
+            text = &entries.sellerKpp;
         } else if (arg == "--mri") {
-            text = &entries.eMRI;
+            text = &entries.mriCode;
         } else if (arg == "--ifns") {
-            text = &entries.eIFNS;
+            text = &entries.ifnsCode;
         } else if (arg == "--out") {
-            text = &entries.edtXML2;
+            text = &entries.targetFolder;
         } else if (arg == "--divider") {
-            text = &entries.eNumDateSFDivider;
+            text = &entries.numDateDivider;
         } else if (arg == "--corr") {
-            text = &entries.eCorrNo;
+            text = &entries.corrNumber;
         } else if (arg == "--type" || arg == "--layout" || arg == "--totals") {
             const auto v = value();
-            if (!v) return UsageError("нет значения / missing value: " + arg);
+            if (!v) return UsageError(err, "нет значения / missing value: " + arg);
             if (arg == "--type") {
-                if (*v != "book" && *v != "additional") return UsageError("--type book|additional");
-                entries.cbDataType = *v == "book" ? 0 : 1;
+                if (*v != "book" && *v != "additional") return UsageError(err, "--type book|additional");
+                entries.dataType = *v == "book" ? 0 : 1;
             } else if (arg == "--layout") {
-                if (*v != "1c" && *v != "general") return UsageError("--layout 1c|general");
-                entries.rb1C = *v == "1c";
+                if (*v != "1c" && *v != "general") return UsageError(err, "--layout 1c|general");
+                entries.layout = *v == "1c" ? Layout::OneC : Layout::General;
             } else {
                 size_t n = 0, start = 0;
                 for (;;) {
                     const size_t semi = v->find(';', start);
-                    if (n == entries.eTotals.size()) return UsageError("--totals: не более 8 / at most 8 values");
-                    entries.eTotals[n++] = v->substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+                    if (n == entries.additionalTotals.size()) return UsageError(err, "--totals: не более 8 / at most 8 values");
+                    entries.additionalTotals[n++] = v->substr(start, semi == std::string::npos ? std::string::npos : semi - start);
                     if (semi == std::string::npos) break;
                     start = semi + 1;
                 }
@@ -279,49 +321,54 @@ int RunConvert(const std::vector<std::string>& args) {
             }
             continue;
         } else if (arg == "--last-actual") {
-            if (!flag(entries.cbLastActual)) return UsageError(arg + " без значения / takes no value");
+            if (!flag(entries.lastActual)) return UsageError(err, arg + " без значения / takes no value");
             continue;
         } else if (arg == "--force") {
-            if (!flag(entries.IsShiftDown)) return UsageError(arg + " без значения / takes no value");
+            if (!flag(entries.force)) return UsageError(err, arg + " без значения / takes no value");
             continue;
         } else if (arg == "--use-book") {
-            if (!flag(entries.cbAdd)) return UsageError(arg + " без значения / takes no value");
+            if (!flag(entries.useAdditionalTotals)) return UsageError(err, arg + " без значения / takes no value");
             continue;
         } else if (arg == "--checks") {
-            if (!flag(entries.extraChecks)) return UsageError(arg + " без значения / takes no value");
+            if (!flag(entries.extraChecks)) return UsageError(err, arg + " без значения / takes no value");
             continue;
         } else if (arg == "--validate") {
-            if (!flag(entries.validateAfterSave)) return UsageError(arg + " без значения / takes no value");
+            if (!flag(entries.validateAfterSave)) return UsageError(err, arg + " без значения / takes no value");
             continue;
         } else if (arg == "--report") {
             const auto v = value();
-            if (!v || v->empty()) return UsageError("нет значения / missing value: " + arg);
+            if (!v || v->empty()) return UsageError(err, "нет значения / missing value: " + arg);
             report = *v;
             continue;
         } else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
-            return UsageError("неизвестный параметр / unknown option: " + arg);
+            return UsageError(err, "неизвестный параметр / unknown option: " + arg);
         } else {
-            if (source) return UsageError("лишний аргумент / unexpected argument: " + arg);
+            if (source) return UsageError(err, "лишний аргумент / unexpected argument: " + arg);
             source = arg;
             continue;
         }
         const auto v = value();
-        if (!v) return UsageError("нет значения / missing value: " + arg);
+        if (!v) return UsageError(err, "нет значения / missing value: " + arg);
         *text = *v;
     }
-    if (!source) return UsageError("не указан файл-источник / no SOURCE given");
-    entries.eExcel = *source;
+    if (!source) return UsageError(err, "не указан файл-источник / no SOURCE given");
+    entries.sourcePath = *source;
     // Options whose value is wrong are refused before the book is read.
-    if (auto message = CheckNumberOptions(entries, totalsFields)) return UsageError(*message);
+    if (auto message = CheckNumberOptions(entries, totalsFields)) return UsageError(err, *message);
+    if (const auto error = LimitError(entries)) return UsageError(err, *error);
 
-    ConsoleLog console;
+    ConsoleLog console(out);
     SilentLog silent;
-    ConsolePrompts prompts(console);
+    ConsolePrompts prompts(console, err);
     // With --report - the records go to stdout as JSON lines instead of the log.
     MessageLog& shown = report && *report == "-" ? static_cast<MessageLog&>(silent) : console;
     ReportingLog log(shown);
     NullProgress progress;
-    RunContext context{log, progress, prompts, {}, {}};
+    // Ctrl+C and SIGTERM cancel the run: it stops at its next progress point
+    // and leaves nothing in the target folder.
+    std::stop_source stop;
+    const platform::StopOnSignals signals(stop, kExitCancelled);
+    RunContext context{log, progress, prompts, stop.get_token(), {}, {}};
     TXMLFields fields;
     int status = kExitFailure;
     try {
@@ -329,36 +376,31 @@ int RunConvert(const std::vector<std::string>& args) {
         console.Finish();
         switch (result.outcome) {
         case ConversionOutcome::InputRejected:
-            std::cerr << ForConsole(result.failure->message) << "\n";
+            err << ForConsole(result.failure->message) << "\n";
             return kExitUsage;
         case ConversionOutcome::Saved:
             status = result.errors > 0 ? kExitForced : result.schemaValid.value_or(true) ? kExitOk : kExitNotOk;
             break;
+        case ConversionOutcome::Cancelled: return kExitCancelled;
         case ConversionOutcome::NotSaved:
         case ConversionOutcome::ReadFailed: status = kExitNotOk; break;
         }
     } catch (const std::exception& e) {
         console.Finish();
-        std::cerr << e.what() << "\n";
+        err << e.what() << "\n";
         status = kExitFailure;
     }
     if (!report) return status;
     try {
         if (*report == "-")
-            WriteJsonLinesReport(std::cout, log.Records());
+            WriteJsonLinesReport(out, log.Records());
         else
             WriteReportFile(*report, log.Records());
     } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
+        err << e.what() << "\n";
         return kExitFailure;
     }
     return status;
 }
 
-const CommandRegistration kConvert({"convert",
-                                    "сформировать XML-файл книги продаж из книги Excel / convert a sales book "
-                                    "workbook to the tax XML file",
-                                    RunConvert});
-
-}  // namespace
 }  // namespace quill::cli

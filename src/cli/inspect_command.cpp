@@ -11,7 +11,7 @@
 // escape backslash, tab, CR and LF as \\ \t \r \n.
 #include <charconv>
 #include <cstdio>
-#include <iostream>
+#include <iostream>  // std::cin for --password-stdin
 #include <string>
 #include <vector>
 
@@ -117,14 +117,16 @@ CellLine Describe(TCell& cell) {
     return line;
 }
 
-int Run(const std::vector<std::string>& args) {
+}  // namespace
+
+int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string path, password, format = "tsv";
     bool cells = false;
     int sheetIndex = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            std::cout << kInspectHelp;
+            out << kInspectHelp;
             return kExitOk;
         } else if (a == "--cells") {
             cells = true;
@@ -138,24 +140,24 @@ int Run(const std::vector<std::string>& args) {
             if (a == "--sheet") {
                 const auto r = std::from_chars(value.data(), value.data() + value.size(), sheetIndex);
                 if (r.ec != std::errc() || r.ptr != value.data() + value.size() || sheetIndex < 0) {
-                    std::cerr << "Неверный номер листа / bad sheet number: " << value << "\n" << kInspectHelp;
+                    err << "Неверный номер листа / bad sheet number: " << value << "\n" << kInspectHelp;
                     return kExitUsage;
                 }
             } else {
                 format = value;
             }
         } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "Неизвестный параметр / unknown option: " << a << "\n" << kInspectHelp;
+            err << "Неизвестный параметр / unknown option: " << a << "\n" << kInspectHelp;
             return kExitUsage;
         } else if (path.empty()) {
             path = a;
         } else {
-            std::cerr << kInspectHelp;
+            err << kInspectHelp;
             return kExitUsage;
         }
     }
     if (path.empty() || (format != "tsv" && format != "json")) {
-        std::cerr << kInspectHelp;
+        err << kInspectHelp;
         return kExitUsage;
     }
 
@@ -176,51 +178,46 @@ int Run(const std::vector<std::string>& args) {
                 lines.push_back(Describe(cell));
             }
         }
-        std::string out;
+        std::string text;
         if (format == "tsv") {
             for (int i = 0; i < sheets.Count(); ++i) {
                 const TSheet& s = sheets.GetSheet(i);
-                out += "sheet\t" + std::to_string(i) + '\t' + Escape(s.Name()) + '\t' +
+                text += "sheet\t" + std::to_string(i) + '\t' + Escape(s.Name()) + '\t' +
                        (s.Visible() ? "visible" : "hidden") + '\n';
             }
             for (const CellLine& l : lines) {
-                out += std::to_string(l.row) + '\t' + std::to_string(l.col) + '\t' + l.kind + '\t' +
+                text += std::to_string(l.row) + '\t' + std::to_string(l.col) + '\t' + l.kind + '\t' +
                        Escape(l.value) + '\t' + Escape(l.display) + '\t' + (l.merged ? '1' : '0') + '\n';
             }
         } else {
-            out += "{\"sheets\":[";
+            text += "{\"sheets\":[";
             for (int i = 0; i < sheets.Count(); ++i) {
                 const TSheet& s = sheets.GetSheet(i);
-                if (i) out += ',';
-                out += "{\"index\":" + std::to_string(i) + ",\"name\":" + JsonString(s.Name()) +
+                if (i) text += ',';
+                text += "{\"index\":" + std::to_string(i) + ",\"name\":" + JsonString(s.Name()) +
                        ",\"visible\":" + (s.Visible() ? "true" : "false") + '}';
             }
-            out += ']';
+            text += ']';
             if (cells) {
-                out += ",\"sheet\":" + std::to_string(sheetIndex) + ",\"cells\":[";
+                text += ",\"sheet\":" + std::to_string(sheetIndex) + ",\"cells\":[";
                 for (size_t i = 0; i < lines.size(); ++i) {
                     const CellLine& l = lines[i];
-                    if (i) out += ',';
-                    out += "{\"row\":" + std::to_string(l.row) + ",\"col\":" + std::to_string(l.col) +
+                    if (i) text += ',';
+                    text += "{\"row\":" + std::to_string(l.row) + ",\"col\":" + std::to_string(l.col) +
                            ",\"kind\":\"" + l.kind + "\",\"value\":" + JsonString(l.value) +
                            ",\"display\":" + JsonString(l.display) + ",\"merged\":" + (l.merged ? "true" : "false") +
                            '}';
                 }
-                out += ']';
+                text += ']';
             }
-            out += "}\n";
+            text += "}\n";
         }
-        std::cout << out;
+        out << text;
         return kExitOk;
     } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
+        err << e.what() << "\n";
         return kExitNotOk;
     }
 }
 
-const CommandRegistration kRegistration({"inspect",
-                                         "показать листы и ячейки книги / show the sheets and cells of a workbook",
-                                         Run});
-
-}  // namespace
 }  // namespace quill::cli

@@ -37,52 +37,48 @@ Exit status: 0 written; 2 bad arguments; 3 the file could not be read or the
 table not written (the message on stderr).
 )";
 
-int RunShow(const std::vector<std::string>& args) {
-    std::optional<std::string> source, out;
+}  // namespace
+
+int RunShow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> source, table;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            std::cout << kShowHelp;
+            out << kShowHelp;
             return kExitOk;
         }
         if (a == "--out" && i + 1 < args.size()) {
-            out = args[++i];
+            table = args[++i];
         } else if (a.rfind("--out=", 0) == 0) {
-            out = a.substr(6);
+            table = a.substr(6);
         } else if (a.empty() || a[0] == '-' || source) {
-            std::cerr << "quillbook-cli show: неверный аргумент / bad argument: " << a << "\n" << kShowHelp;
+            err << "quillbook-cli show: неверный аргумент / bad argument: " << a << "\n" << kShowHelp;
             return kExitUsage;
         } else {
             source = a;
         }
     }
     if (!source) {
-        std::cerr << kShowHelp;
+        err << kShowHelp;
         return kExitUsage;
     }
     try {
-        if (!out) {
-            const auto writer = MakeCsvStreamWriter(std::cout);
+        if (!table) {
+            const auto writer = MakeCsvStreamWriter(out);
             ReadDeclarationTable(*source, *writer);
-            std::cout.flush();
+            out.flush();
             return kExitOk;
         }
-        const auto writer = MakeTableWriter(*out);
+        const auto writer = MakeTableWriter(*table);
         const TDeclarationSummary summary = ReadDeclarationTable(*source, *writer);
         writer->Finish();
-        std::cerr << "Раздел " << (summary.Section == 91 ? "9.1" : "9") << ", строк: " << summary.Lines
-                  << "; таблица сохранена в \"" << *out << "\".\n";
+        err << "Раздел " << (summary.Section == 91 ? "9.1" : "9") << ", строк: " << summary.Lines
+            << "; таблица сохранена в \"" << *table << "\".\n";
         return kExitOk;
     } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
+        err << e.what() << "\n";
         return kExitFailure;
     }
 }
 
-const CommandRegistration kShow({"show",
-                                 "показать XML-файл книги продаж как таблицу (.xlsx, .csv) / show a sales book XML "
-                                 "file as a table",
-                                 RunShow});
-
-}  // namespace
 }  // namespace quill::cli

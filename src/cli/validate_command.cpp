@@ -2,8 +2,8 @@
 // against the carried schema and prints the log lines.
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
+#include <ostream>
 
 #include "cli/commands.h"
 #include "common/message_log.h"
@@ -25,13 +25,15 @@ constexpr const char* kUsage =
     "  Код выхода / exit status: 0 ошибок нет, 1 найдены ошибки, 2 неверные аргументы,\n"
     "  3 проверка не выполнена.\n";
 
-int RunValidate(const std::vector<std::string>& args) {
+}  // namespace
+
+int RunValidate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string file;
     std::optional<int> dataType;  // from the file when not given
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
+            out << kUsage;
             return kExitOk;
         }
         if (a == "--type" && i + 1 < args.size()) {
@@ -41,26 +43,26 @@ int RunValidate(const std::vector<std::string>& args) {
             } else if (type == "additional") {
                 dataType = 1;
             } else {
-                std::cerr << "Неизвестный тип данных / unknown type: " << type << "\n" << kUsage;
+                err << "Неизвестный тип данных / unknown type: " << type << "\n" << kUsage;
                 return kExitUsage;
             }
         } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "Неизвестный параметр / unknown option: " << a << "\n" << kUsage;
+            err << "Неизвестный параметр / unknown option: " << a << "\n" << kUsage;
             return kExitUsage;
         } else if (file.empty()) {
             file = a;
         } else {
-            std::cerr << "Лишний аргумент / extra argument: " << a << "\n" << kUsage;
+            err << "Лишний аргумент / extra argument: " << a << "\n" << kUsage;
             return kExitUsage;
         }
     }
     if (file.empty()) {
-        std::cerr << kUsage;
+        err << kUsage;
         return kExitUsage;
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        std::cerr << "Файл не найден / file not found: " << file << "\n";
+        err << "Файл не найден / file not found: " << file << "\n";
         return kExitFailure;
     }
 
@@ -78,16 +80,12 @@ int RunValidate(const std::vector<std::string>& args) {
     try {
         result = ValidateXmlFile(file, *dataType, log);
     } catch (const EXSDError& e) {
-        for (const auto& line : log.lines) std::cout << line << "\n";
-        std::cerr << e.what() << "\n";
+        for (const auto& line : log.lines) out << line << "\n";
+        err << e.what() << "\n";
         return kExitFailure;
     }
-    for (const auto& line : log.lines) std::cout << line << "\n";
+    for (const auto& line : log.lines) out << line << "\n";
     return result == ValidationResult::Valid ? kExitOk : kExitNotOk;
 }
 
-const CommandRegistration kRegistration{
-    {"validate", "проверка XML-файла по XSD-схеме / validate an XML file against the XSD schema", RunValidate}};
-
-}  // namespace
 }  // namespace quill::cli

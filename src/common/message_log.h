@@ -26,10 +26,19 @@ public:
     virtual void AppendRecord(const MessageRecord& record) { Append(record.message); }
 };
 
-// The progress bar. The window processes pending events in SetPosition.
+// What a run is doing, for a front end to name beside its progress bar.
+enum class RunPhase { ReadingFile, SearchingHeader, FillingData, WritingFile };
+
+// The phase's Russian text: "чтение файла", "поиск заголовка", "заполнение
+// данными", "запись файла".
+const char* RunPhaseText(RunPhase phase);
+
+// The progress bar. A phase starts with SetPhase, then SetMax and positions
+// up to that maximum. The window processes pending events in SetPosition.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
+    virtual void SetPhase(RunPhase) {}
     virtual void SetMax(int64_t max) = 0;
     virtual void SetPosition(int64_t position) = 0;
 };
@@ -61,10 +70,12 @@ public:
 
 class RecordingProgress : public ProgressSink {
 public:
+    void SetPhase(RunPhase phase) override { phases.push_back(phase); }
     void SetMax(int64_t max) override { this->max = max; }
     void SetPosition(int64_t position) override { positions.push_back(position); }
     int64_t max = 0;
     std::vector<int64_t> positions;
+    std::vector<RunPhase> phases;
 };
 
 struct RecordedPrompt {

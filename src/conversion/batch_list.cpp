@@ -84,43 +84,43 @@ std::vector<TBatchBook> ReadBatchList(const std::string& path, const std::string
         TBatchBook book;
         book.Line = number;
         ConversionEntries& e = book.Entries;
-        e.edtXML2 = outDir;
+        e.targetFolder = outDir;
         for (size_t i = 0; i < fields.size(); ++i) {
             const std::string value = Trim(fields[i]);
             switch (columnOf[i]) {
             case 0: {
                 const std::filesystem::path file(value);
-                e.eExcel = value.empty() || file.is_absolute() ? value : (base / file).string();
+                e.sourcePath = value.empty() || file.is_absolute() ? value : (base / file).string();
                 break;
             }
-            case 1: e.eINN = value; break;
-            case 2: e.eKPP = value; break;
-            case 3: e.eMRI = value; break;
-            case 4: e.eIFNS = value; break;
+            case 1: e.sellerInn = value; break;
+            case 2: e.sellerKpp = value; break;
+            case 3: e.mriCode = value; break;
+            case 4: e.ifnsCode = value; break;
             case 5:
                 if (value != "book" && value != "additional" && !value.empty()) fail("type: book или additional");
-                e.cbDataType = value == "additional" ? 1 : 0;
+                e.dataType = value == "additional" ? 1 : 0;
                 break;
             case 6:
                 if (value != "1c" && value != "general" && !value.empty()) fail("layout: 1c или general");
-                e.rb1C = value != "general";
+                e.layout = value != "general" ? Layout::OneC : Layout::General;
                 break;
             case 7:
-                if (!fields[i].empty()) e.eNumDateSFDivider = fields[i];  // the divider keeps its spaces
+                if (!fields[i].empty()) e.numDateDivider = fields[i];  // the divider keeps its spaces
                 break;
             case 8:
-                if (!value.empty()) e.eCorrNo = value;
+                if (!value.empty()) e.corrNumber = value;
                 break;
             case 9: {
                 const std::string v = Lower(value);
                 if (!v.empty() && v != "0" && v != "1" && v != "yes" && v != "no" && v != "true" && v != "false")
                     fail("force: 1 или 0");
-                e.IsShiftDown = v == "1" || v == "yes" || v == "true";
+                e.force = v == "1" || v == "yes" || v == "true";
                 break;
             }
             }
         }
-        if (e.eExcel.empty()) fail("не указан файл книги");
+        if (e.sourcePath.empty()) fail("не указан файл книги");
         books.push_back(std::move(book));
     }
     if (columnOf.empty()) throw EBatchListError("Список \"" + path + "\" пуст: нет строки заголовка.");

@@ -5,8 +5,10 @@
 // (numbering from 0, wide search, exact header match, gap check).
 #pragma once
 
+#include <stop_token>
 #include <string>
 
+#include "common/message_log.h"
 #include "conversion/column_map.h"  // CellSourceKind
 
 namespace quill {
@@ -26,6 +28,17 @@ public:
     // The name of the sheet read, for the locations of findings.
     virtual std::string SheetName() { return {}; }
     virtual void Close() = 0;
+
+    // Where Open reports the loading and the token that cancels it; a source
+    // that loads nothing may ignore them.
+    void WatchLoading(ProgressSink* sink, std::stop_token stop) {
+        loadingSink_ = sink;
+        loadingStop_ = std::move(stop);
+    }
+
+protected:
+    ProgressSink* loadingSink_ = nullptr;
+    std::stop_token loadingStop_;
 };
 
 }  // namespace quill

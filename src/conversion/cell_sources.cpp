@@ -10,10 +10,9 @@ std::unique_ptr<CellSource> MakeCellSource(bool useAutomation) {
     return std::make_unique<WorkbookSource>();
 }
 
-bool ReadExcelFile(const ConversionOptions& options, TXMLFields& fields, MessageLog& log, ProgressSink& progress,
-                   Prompts& prompts, SheetPlace* place) {
+bool ReadExcelFile(const ConversionOptions& options, TXMLFields& fields, RunContext& context, SheetPlace* place) {
     const std::unique_ptr<CellSource> source = MakeCellSource(UseAutomation(options));
-    return ReadSheet(*source, options.SourcePath, fields, log, progress, prompts, place);
+    return ReadSheet(*source, options.SourcePath, fields, context, place);
 }
 
 }  // namespace quill

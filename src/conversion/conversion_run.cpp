@@ -23,21 +23,16 @@ private:
     MessageLog& inner_;
 };
 
-}  // namespace
 
-ConversionResult RunConversion(const ConversionEntries& entries, TXMLFields& fields, RunContext& context,
-                               const std::function<void()>& showLog) {
-    ConversionResult result;
-    context.log.Clear();
-    result.failure = CheckConversionInputs(entries);
-    if (result.failure) return result;
-
+// The steps after the input checks; a cancel escapes as RunCancelled.
+void ReadAndConvert(const ConversionEntries& entries, TXMLFields& fields, RunContext& context,
+                    const std::function<void()>& showLog, ConversionResult& result) {
     const ConversionOptions options = OptionsFromEntries(entries);
     InitXMLFields(fields);
     if (showLog) showLog();
     const bool useAutomation = UseAutomation(options);
     SheetPlace place;
-    if (!ReadExcelFile(options, fields, context.log, context.progress, context.prompts, &place)) {
+    if (!ReadExcelFile(options, fields, context, &place)) {
         MessageRecord notFound;
         notFound.message = "В файле \"" + options.SourcePath + "\" не содержится Книга продаж" +
                            ", для нее не определены заголовки столбцов или имеются другие ошибки.";
@@ -49,7 +44,7 @@ ConversionResult RunConversion(const ConversionEntries& entries, TXMLFields& fie
             context.log.AppendRecord(notFound);
         }
         result.outcome = ConversionOutcome::ReadFailed;
-        return result;
+        return;
     }
     const SalesBookResult book = CreateSalesBook(options, useAutomation, fields, context, &place);
     result.outcome = book.saved ? ConversionOutcome::Saved : ConversionOutcome::NotSaved;
@@ -62,6 +57,23 @@ ConversionResult RunConversion(const ConversionEntries& entries, TXMLFields& fie
             result.schemaValid = ValidateXmlFile(book.fileName, options.DataType, validationLog) ==
                                  ValidationResult::Valid;
         }
+    }
+}
+
+}  // namespace
+
+ConversionResult RunConversion(const ConversionEntries& entries, TXMLFields& fields, RunContext& context,
+                               const std::function<void()>& showLog) {
+    ConversionResult result;
+    context.log.Clear();
+    result.failure = CheckConversionInputs(entries);
+    if (result.failure) return result;
+    try {
+        ReadAndConvert(entries, fields, context, showLog, result);
+    } catch (const RunCancelled&) {
+        context.log.Append(kRunCancelledLine);
+        result = ConversionResult{};
+        result.outcome = ConversionOutcome::Cancelled;
     }
     return result;
 }

@@ -18,6 +18,7 @@ enum class ConversionOutcome {
     ReadFailed,     // no book read (opening failure, no header, numbering errors)
     NotSaved,       // errors found, nothing written
     Saved,
+    Cancelled,      // stopped through the run's token; nothing written
 };
 
 struct ConversionResult {
@@ -31,9 +32,11 @@ struct ConversionResult {
 };
 
 // Runs one conversion. `showLog` is called when the log should come to the
-// front (before the workbook is read). Errors nobody handles (a correction
-// number that is not an integer, a failed save ...) escape as exceptions;
-// the log keeps the lines written so far.
+// front (before the workbook is read). A stop requested through the
+// context's token ends the run at its next progress point with the outcome
+// Cancelled and the log line "Выполнение прервано пользователем."; nothing is
+// saved. Errors nobody handles (a correction number that is not an integer, a
+// failed save ...) escape as exceptions; the log keeps the lines written so far.
 ConversionResult RunConversion(const ConversionEntries& entries, TXMLFields& fields, RunContext& context,
                                const std::function<void()>& showLog = {});
 

@@ -1,25 +1,13 @@
 // The input checks of the conversion command and the options from the entries.
 #include "conversion/input_checks.h"
 
-#include <filesystem>
-
+#include "common/platform.h"
 #include "common/text.h"
 #include "conversion/tax_ids.h"
 
 namespace quill {
 
 namespace {
-
-bool FileExistsAt(const std::string& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(std::filesystem::path(path), ec);
-    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
-
-bool DirectoryExistsAt(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_directory(std::filesystem::path(path), ec);
-}
 
 // The company's codes become part of the output file's name: a folder
 // separator or a control character there would change where the file goes.
@@ -33,71 +21,58 @@ bool FitsInFileName(const std::string& text) {
 
 std::optional<InputCheckFailure> CheckConversionInputs(const ConversionEntries& e) {
     const std::string forName = "\r\nОн необходим для формирования имени файла";
-    // The company's codes make up the output file's name: a folder separator
-    // or a control character would move the file; a code of the wrong form
-    // would name a file the tax office refuses.
-    const auto nameCheck = [](const std::string& text, const char* caption, const char* control,
-                              bool rightForm, const char* formMessage) -> std::optional<InputCheckFailure> {
-        if (!FitsInFileName(text))
-            return InputCheckFailure{std::string("Поле \"") + caption +
+    if (IsBlank(e.sellerInn)) return InputCheckFailure{"Пожалуйста, укажите ИНН!" + forName, EntryField::SellerInn};
+    // An individual's 12-character ИНН needs no КПП; the length is of the text as typed.
+    if (IsBlank(e.sellerKpp) && CodePointLength(e.sellerInn) < 12)
+        return InputCheckFailure{"Пожалуйста, укажите КПП!" + forName, EntryField::SellerKpp};
+    if (IsBlank(e.mriCode)) return InputCheckFailure{"Пожалуйста, укажите код МРИ!" + forName, EntryField::MriCode};
+    if (IsBlank(e.ifnsCode))
+        return InputCheckFailure{"Пожалуйста, укажите код ИФНС!" + forName, EntryField::IfnsCode};
+    if (IsBlank(e.sourcePath))
+        return InputCheckFailure{"Пожалуйста, укажите путь к файлу-источнику Excel!", EntryField::SourcePath};
+    if (!platform::IsExistingFile(e.sourcePath))
+        return InputCheckFailure{"Указанный файл-источник \"" + e.sourcePath + "\" не существует!",
+                                 EntryField::SourcePath};
+    if (IsBlank(e.targetFolder))
+        return InputCheckFailure{"Пожалуйста, укажите путь к каталогу назначения!", EntryField::TargetFolder};
+    if (e.numDateDivider.empty())
+        return InputCheckFailure{"Пожалуйста, укажите разделитель номер и даты СФ, документа!",
+                                 EntryField::NumDateDivider};
+    if (!platform::IsExistingDirectory(e.targetFolder))
+        return InputCheckFailure{"Каталог назначения не существует!", EntryField::TargetFolder};
+    const struct {
+        const std::string& text;
+        const char* caption;
+        EntryField field;
+    } nameParts[] = {{e.sellerInn, "ИНН", EntryField::SellerInn},
+                     {e.sellerKpp, "КПП", EntryField::SellerKpp},
+                     {e.mriCode, "код МРИ", EntryField::MriCode},
+                     {e.ifnsCode, "код ИФНС", EntryField::IfnsCode}};
+    for (const auto& part : nameParts)
+        if (!FitsInFileName(part.text))
+            return InputCheckFailure{std::string("Поле \"") + part.caption +
                                          "\" входит в имя файла и не может содержать символы \"/\", \"\\\" "
                                          "и управляющие символы!",
-                                     "sheetMain", control};
-        if (!rightForm) return InputCheckFailure{formMessage, "sheetMain", control};
-        return std::nullopt;
-    };
-    if (IsBlank(e.eINN)) return InputCheckFailure{"Пожалуйста, укажите ИНН!" + forName, "sheetMain", "eINN"};
-    if (auto f = nameCheck(e.eINN, "ИНН", "eINN", IsInnForm(e.eINN),
-                           "ИНН должен состоять из 10 цифр (организация) или 12 цифр (индивидуальный "
-                           "предприниматель)!"))
-        return f;
-    // An individual's 12-digit ИНН needs no КПП.
-    if (IsBlank(e.eKPP) && CodePointLength(e.eINN) < 12)
-        return InputCheckFailure{"Пожалуйста, укажите КПП!" + forName, "sheetMain", "eKPP"};
-    if (!IsBlank(e.eKPP)) {
-        if (auto f = nameCheck(e.eKPP, "КПП", "eKPP", IsKppForm(e.eKPP),
-                               "КПП должен состоять из 9 символов: 4 цифры, 2 цифры или заглавные латинские буквы, "
-                               "3 цифры!"))
-            return f;
-    }
-    if (IsBlank(e.eMRI)) return InputCheckFailure{"Пожалуйста, укажите код МРИ!" + forName, "sheetMain", "eMRI"};
-    if (auto f = nameCheck(e.eMRI, "код МРИ", "eMRI", IsTaxOfficeCode(e.eMRI), "Код МРИ должен состоять из 4 цифр!"))
-        return f;
-    if (IsBlank(e.eIFNS))
-        return InputCheckFailure{"Пожалуйста, укажите код ИФНС!" + forName, "sheetMain", "eIFNS"};
-    if (auto f =
-            nameCheck(e.eIFNS, "код ИФНС", "eIFNS", IsTaxOfficeCode(e.eIFNS), "Код ИФНС должен состоять из 4 цифр!"))
-        return f;
-    if (IsBlank(e.eExcel))
-        return InputCheckFailure{"Пожалуйста, укажите путь к файлу-источнику Excel!", "sheetMain", "btn1"};
-    if (!FileExistsAt(e.eExcel))
-        return InputCheckFailure{"Указанный файл-источник \"" + e.eExcel + "\" не существует!", "sheetMain", "btn1"};
-    if (IsBlank(e.edtXML2))
-        return InputCheckFailure{"Пожалуйста, укажите путь к каталогу назначения!", "sheetMain", "edtXML2"};
-    if (e.eNumDateSFDivider.empty())
-        return InputCheckFailure{"Пожалуйста, укажите разделитель номер и даты СФ, документа!", "sheetSettings",
-                                 "eNumDateSFDivider"};
-    if (!DirectoryExistsAt(e.edtXML2))
-        return InputCheckFailure{"Каталог назначения не существует!", "sheetMain", "edtXML2"};
+                                     part.field};
     return std::nullopt;
 }
 
 ConversionOptions OptionsFromEntries(const ConversionEntries& e) {
     ConversionOptions o;
-    o.SourcePath = e.eExcel;
-    o.TargetDir = e.edtXML2;
-    o.DataType = e.cbDataType;
-    o.Layout1C = e.rb1C;
-    o.NumDateDivider = e.eNumDateSFDivider;
-    o.Inn = e.eINN;
-    o.Kpp = e.eKPP;
-    o.MriCode = e.eMRI;
-    o.IfnsCode = e.eIFNS;
-    o.CorrNumText = e.eCorrNo;
-    o.LastActual = e.cbLastActual;
-    o.FormWithErrors = e.IsShiftDown;
-    o.UseBook = e.cbAdd;
-    for (size_t i = 0; i < o.AddTotals.size(); ++i) o.AddTotals[i] = Trim(e.eTotals[i]);
+    o.SourcePath = e.sourcePath;
+    o.TargetDir = e.targetFolder;
+    o.DataType = e.dataType;
+    o.Layout1C = e.layout == Layout::OneC;
+    o.NumDateDivider = e.numDateDivider;
+    o.Inn = e.sellerInn;
+    o.Kpp = e.sellerKpp;
+    o.MriCode = e.mriCode;
+    o.IfnsCode = e.ifnsCode;
+    o.CorrNumText = e.corrNumber;
+    o.LastActual = e.lastActual;
+    o.FormWithErrors = e.force;
+    o.UseBook = e.useAdditionalTotals;
+    for (size_t i = 0; i < o.AddTotals.size(); ++i) o.AddTotals[i] = Trim(e.additionalTotals[i]);
     o.ExtraChecks = e.extraChecks;
     o.ValidateAfterSave = e.validateAfterSave;
     return o;

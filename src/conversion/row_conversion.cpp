@@ -37,6 +37,8 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
     ExtraChecks extra(log);
     const int corrNum = CorrNumFromText(options.CorrNumText);
     const size_t rows = fields[xfNo].StrValues.size();
+    ThrowIfStopRequested(context.stop);
+    context.progress.SetPhase(RunPhase::WritingFile);
     context.progress.SetPosition(0);
     context.progress.SetMax(static_cast<int64_t>(rows));
 
@@ -107,6 +109,7 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
         return false;
     };
     for (size_t i = 0; i < rows; ++i) {
+        if (i % 10 == 0) ThrowIfStopRequested(context.stop);
         log.SetRow(i);
         const bool stop = convertRow(i);
         // The extra checks' warnings follow the row's own lines.
@@ -147,7 +150,7 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
     result.warnings = extra.Count();
     result.fileName = book.GetFileName();
     if (book.ErrCount() == 0 || book.FormWithErrors()) {
-        book.Save();
+        book.Save(context.stop);
         result.saved = true;
         log.Append("XML файл сохранен под именем \"" + book.GetFileName() + "\".");
     } else {

@@ -4,25 +4,14 @@
 // was counted (or in force mode).
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "common/message_log.h"
+#include "common/run_context.h"
 #include "conversion/column_map.h"
 #include "conversion/conversion_options.h"
 #include "conversion/message_location.h"
 
 namespace quill {
-
-// What a run talks to, and the two parts of the file name that change from
-// run to run (replaceable so that tests get a fixed name).
-struct RunContext {
-    MessageLog& log;
-    ProgressSink& progress;
-    Prompts& prompts;
-    std::function<std::string()> dateStamp;  // DateStamp when empty
-    std::function<std::string()> guidText;   // GuidText when empty
-};
 
 inline constexpr int kErrorLimit = 300;
 

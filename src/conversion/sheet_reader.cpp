@@ -1,8 +1,7 @@
 // Header search, data rows and the numbering checks over a cell source.
 #include "conversion/sheet_reader.h"
 
-#include <filesystem>
-
+#include "common/platform.h"
 #include "common/text.h"
 #include "conversion/cell_address.h"
 
@@ -20,6 +19,7 @@ struct SourceRules {
 constexpr int kHeaderOffsets = 300;  // how far right of "1" the other numbers may stand
 constexpr int kMergeLimit = 100;     // highest column a merged header area may add
 constexpr int kGapRows = 1000;       // rows looked at below the last data row
+constexpr int kCheckRows = 1024;     // data rows between two looks at the stop token
 
 SourceRules RulesOf(CellSourceKind kind) {
     if (kind == CellSourceKind::Automation) return {1, 30, 1, 10, true};
@@ -61,9 +61,10 @@ private:
 
 // Header search; returns the header row, or -1 when no complete header exists.
 int FindHeader(CellSource& source, const SourceRules& rules, TXMLFields& fields, MessageLog& log,
-               ProgressSink& progress) {
+               ProgressSink& progress, const std::stop_token& stop) {
     const int count = static_cast<int>(fields.size());
     for (int r = rules.firstRow; r <= rules.lastRow; ++r) {
+        ThrowIfStopRequested(stop);
         for (int c = rules.firstColumn; c <= rules.lastColumn; ++c) {
             if (!HeaderMatches(source.CellText(r, c), 0, source.Kind())) continue;
             for (auto& f : fields) f.Columns.clear();
@@ -129,35 +130,39 @@ void FindTotalsRow(CellSource& source, int lastDataRow, const TXMLFields& fields
 
 bool UseAutomation(const ConversionOptions& options) {
     if (options.Layout1C) return true;
-    std::error_code ec;
-    const auto status = std::filesystem::status(std::filesystem::path(options.SourcePath), ec);
-    const bool exists = !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
     const std::string lower = LowerCase(options.SourcePath);
-    return exists && (lower.find(".xlsx") != std::string::npos || lower.find(".ods") != std::string::npos);
+    return platform::IsExistingFile(options.SourcePath) &&
+           (lower.find(".xlsx") != std::string::npos || lower.find(".ods") != std::string::npos);
 }
 
-bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, MessageLog& log,
-               ProgressSink& progress, Prompts& prompts, SheetPlace* place) {
+bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, RunContext& context,
+               SheetPlace* place) {
+    MessageLog& log = context.log;
+    ProgressSink& progress = context.progress;
     SourceCloser closer(source);
     const SourceRules rules = RulesOf(source.Kind());
     const std::string trimmed = Trim(path);
+    source.WatchLoading(&progress, context.stop);
     try {
         source.Open(trimmed);
     } catch (const std::exception&) {
-        prompts.ShowMessage("Внимание", PromptIcon::Information,
-                            "Невозможно открыть файл \"" + trimmed + "\".\r\n" +
-                                "Возможно он используется или открыт в другой программе.");
+        context.prompts.ShowMessage("Внимание", PromptIcon::Information,
+                                    "Невозможно открыть файл \"" + trimmed + "\".\r\n" +
+                                        "Возможно он используется или открыт в другой программе.");
         return false;
     }
+    ThrowIfStopRequested(context.stop);
+    progress.SetPhase(RunPhase::SearchingHeader);
     if (rules.automation) {
         progress.SetMax(static_cast<int64_t>(fields.size()));
         progress.SetPosition(0);
         log.Append("Пожалуйста, подождите... чтение файла");
     }
 
-    int r = FindHeader(source, rules, fields, log, progress);
+    int r = FindHeader(source, rules, fields, log, progress, context.stop);
     if (r < 0) return false;
 
+    progress.SetPhase(RunPhase::FillingData);
     const int c0 = fields[0].Columns.front();
     if (place) {
         const int base = rules.automation ? 1 : 0;
@@ -177,6 +182,7 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         if (rules.automation && !IsAllDigits(t)) break;
         if (EndsDataRows(t)) break;
         ++r;
+        if (r % kCheckRows == 0) ThrowIfStopRequested(context.stop);
         if (rules.automation) log.ReplaceLast(RowProgressLine(fields[0].StrValues.size() + 1));
         if (!firstRow && t == previous) {
             Finding(log, source, rules, r, c0,

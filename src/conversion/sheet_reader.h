@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/message_log.h"
+#include "common/run_context.h"
 #include "conversion/cell_source.h"
 #include "conversion/column_map.h"
 #include "conversion/conversion_options.h"
@@ -27,11 +27,11 @@ std::unique_ptr<CellSource> MakeCellSource(bool useAutomation);
 // which must have been emptied by InitXMLFields. True when at least one data
 // row was read. The source is closed on every way out. `place`, when given,
 // learns where the data rows stand and the book's own totals row.
-bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, MessageLog& log,
-               ProgressSink& progress, Prompts& prompts, SheetPlace* place = nullptr);
+bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, RunContext& context,
+               SheetPlace* place = nullptr);
 
 // The run's reading: the source chosen by UseAutomation over the source path.
-bool ReadExcelFile(const ConversionOptions& options, TXMLFields& fields, MessageLog& log, ProgressSink& progress,
-                   Prompts& prompts, SheetPlace* place = nullptr);
+bool ReadExcelFile(const ConversionOptions& options, TXMLFields& fields, RunContext& context,
+                   SheetPlace* place = nullptr);
 
 }  // namespace quill

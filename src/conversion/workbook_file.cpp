@@ -10,18 +10,26 @@ namespace quill {
 TWorkbookFile::TWorkbookFile() = default;
 TWorkbookFile::~TWorkbookFile() = default;
 
+// The reader's options with this file's progress callback, when it has one.
+TXLSXReadOptions TWorkbookFile::WithProgress(const TXLSXReadOptions& options) const {
+    TXLSXReadOptions withProgress = options;
+    if (OnProgress) withProgress.OnProgress = OnProgress;
+    return withProgress;
+}
+
 void TWorkbookFile::Open(const std::string& path, std::string_view password, const TXLSXReadOptions& options) {
     FXls.reset();
     FLoaded.reset();
     FKind = DetectWorkbookFileKind(path);
     if (FKind == TWorkbookFileKind::Zip) {
         FLoaded = std::make_unique<TWorkbook>(0);
-        LoadXlsxWorkbook(path, *FLoaded, options);
+        LoadXlsxWorkbook(path, *FLoaded, WithProgress(options));
     } else if (FKind == TWorkbookFileKind::OpenDocument) {
         FLoaded = std::make_unique<TWorkbook>(0);
-        LoadOdsWorkbook(path, *FLoaded, options);
+        LoadOdsWorkbook(path, *FLoaded, WithProgress(options));
     } else {
         FXls = std::make_unique<TXLSFile>();
+        FXls->OnProgress = OnProgress;
         FXls->OpenProtectedFile(path, password);
     }
 }

@@ -5,6 +5,7 @@
 // conversion and `quillbook-cli inspect` open workbooks through this.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +36,13 @@ public:
     TWorkbook& Workbook();
     TWorkbookFileKind Kind() const { return FKind; }
 
+    // Handed to the reader of the next Open: called with the fraction of the
+    // file read (0..1); what it throws ends the loading.
+    std::function<void(double progressRate)> OnProgress;
+
 private:
+    TXLSXReadOptions WithProgress(const TXLSXReadOptions& options) const;
+
     std::unique_ptr<TXLSFile> FXls;
     std::unique_ptr<TWorkbook> FLoaded;  // .xlsx or .ods
     TWorkbookFileKind FKind = TWorkbookFileKind::Other;

@@ -1,6 +1,7 @@
 // The cell source over the .xls reader.
 #include "conversion/workbook_source.h"
 
+#include "common/run_context.h"
 #include "xls/xls_file.h"
 
 namespace quill {
@@ -10,6 +11,7 @@ WorkbookSource::~WorkbookSource() = default;
 
 void WorkbookSource::Open(const std::string& path) {
     file_ = std::make_unique<TXLSFile>();
+    file_->OnProgress = FileReadingProgress(loadingSink_, loadingStop_);
     file_->OpenFile(path);
     cells_.Attach(file_->Workbook());
 }

@@ -1,16 +1,11 @@
 // The document frame: construction of the header, saving and release.
 #include "document/sales_book.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "common/platform.h"
+#include "common/run_context.h"
 #include "common/text.h"
 #include "common/version.h"
 #include "document/format_versions.h"
@@ -89,49 +84,23 @@ void TXMLSalesBook::Write(std::ostream& aOut) const {
     aOut << kXmlLineBreak;
 }
 
-void TXMLSalesBook::Save() {
-    namespace fs = std::filesystem;
-    auto fail = [&](const std::string& what, int err) {
+void TXMLSalesBook::Save(const std::stop_token& stop) {
+    const auto fail = [&](const std::string& what, int err) {
         throw EXMLSaveError("Не удалось записать файл \"" + FileName + "\": " + what +
                             (err ? std::string(" (") + std::strerror(err) + ")" : std::string()));
     };
     if (!Document) fail("документ не создан", 0);
-
-    // The file is written beside the target under a unique name and renamed
-    // into place once complete, so the target is either the old file or the
-    // whole new one.
-    const fs::path target(FileName);
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) fail("невозможно создать временный файл в папке \"" + dir.string() + "\"", errno);
-    const std::string tmpPath = pattern;
-    // mkstemp makes the file readable by its owner only; a new file gets the
-    // usual permissions.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-
-    auto failRemoving = [&](const std::string& what, int err) {
-        ::unlink(tmpPath.c_str());
-        fail(what, err);
-    };
-    {
-        std::ofstream out(tmpPath, std::ios::binary | std::ios::trunc);
-        if (out) Write(out);
-        out.flush();
-        if (!out) failRemoving("ошибка записи", errno);
+    // The file appears under its name only once complete; a failure or a
+    // cancel leaves nothing behind.
+    try {
+        platform::AtomicFile file(FileName, stop);
+        Write(file.Out());
+        file.Commit();
+    } catch (const platform::WriteStopped&) {
+        throw RunCancelled{};
+    } catch (const platform::FileError& e) {
+        fail(e.Step(), e.Error());
     }
-    fd = ::open(tmpPath.c_str(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        int err = errno;
-        if (fd >= 0) ::close(fd);
-        failRemoving("ошибка записи", err);
-    }
-    ::close(fd);
-    if (::rename(tmpPath.c_str(), FileName.c_str()) != 0) failRemoving("не удалось заменить файл", errno);
 }
 
 void TXMLSalesBook::Destroy() {

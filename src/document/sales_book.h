@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,9 +66,10 @@ public:
     // unless the earlier data is still current. Resets the error count.
     void Create(const std::string& aFileName, int32_t aCorrNum, bool aLastActual, int aDataType);
     // Writes the document to FileName through a temporary file in the same
-    // folder that is renamed into place; raises EXMLSaveError naming the path
-    // and leaves no file behind when that fails.
-    void Save();
+    // folder that takes the name once complete; raises EXMLSaveError naming
+    // the path, or RunCancelled once a stop is requested, and leaves no file
+    // behind either way.
+    void Save(const std::stop_token& stop = {});
     // Releases the document without saving.
     void Destroy();
     // The whole file as Save writes it (windows-1251 bytes).

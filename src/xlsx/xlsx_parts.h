@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,9 @@ struct TXlsxSheetContext {
     const TXlsxCellFormats& Formats;
     bool Date1904 = false;
     uint64_t MaxCells = 0;
+    // Called now and then with the fraction of the sheet part read; it may
+    // throw to end the loading.
+    const std::function<void(double)>* OnProgress = nullptr;
 };
 // Streams one worksheet part into the sheet: cells and merged areas.
 void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TSheet& sheet);

@@ -123,7 +123,8 @@ void Load(const TZipPackage& package, TWorkbook& workbook, const TXLSXReadOption
     TSharedStrings strings;
     if (const std::string sst = target("sharedStrings"); !sst.empty() && package.HasPart(sst))
         strings.Read(package, sst);
-    const TXlsxSheetContext context{package, strings, formats, book.Date1904, options.MaxCells};
+    const TXlsxSheetContext context{package, strings, formats, book.Date1904, options.MaxCells,
+                                    options.OnProgress ? &options.OnProgress : nullptr};
     for (size_t i = 0; i < wanted; ++i) ReadWorksheet(context, parts[i], workbook.Sheets().GetSheet(static_cast<int>(i)));
     workbook.SetProcessingState(psDataFromFile);
 }

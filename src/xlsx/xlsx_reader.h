@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quill {
@@ -24,6 +25,10 @@ struct TXLSXReadOptions {
     // Stored cells allowed in one sheet: 64 Mi cells, over twice a
     // 1,000,000 x 27 sales book, about 2.5 GB in the model.
     uint64_t MaxCells = uint64_t(1) << 26;
+    // Called while the worksheet loads with the fraction read (0..1). It may
+    // end the loading by throwing: what is not a std::exception passes
+    // through unchanged (a cancelled run).
+    std::function<void(double progressRate)> OnProgress;
 };
 
 // Sheet limits of the format: rows 0..1048575, columns 0..16383.

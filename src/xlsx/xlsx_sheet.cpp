@@ -3,6 +3,7 @@
 // results, ISO dates) and the merged areas of mergeCells.
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "numfmt/value_type.h"
 #include "workbook/workbook.h"
@@ -132,8 +133,9 @@ namespace {
 // runs (<r>); anything else (<f>, phonetic runs, extLst) is passed over whole.
 class TWorksheetHandler : public TSaxHandler {
 public:
-    TWorksheetHandler(const TXlsxSheetContext& context, TSaxPartParser& parser, TSheet& sheet)
-        : FContext(context), FParser(parser), FSheet(sheet), FCells(sheet.Cells()) {}
+    TWorksheetHandler(const TXlsxSheetContext& context, TSaxPartParser& parser, TSheet& sheet,
+                      std::function<void()> onRows)
+        : FContext(context), FParser(parser), FSheet(sheet), FCells(sheet.Cells()), FOnRows(std::move(onRows)) {}
 
     void OnStart(std::string_view name, int depth, const TSaxAttribute* attributes) override {
         if (FInCell) {
@@ -176,6 +178,7 @@ private:
     enum class TChild { None, Value, Item, Skip };
 
     void RowStart(const TSaxAttribute* attributes) {
+        if (FOnRows && (++FRowsSeen & 0xFF) == 0) FOnRows();  // progress and cancellation
         // A row without its number follows the one before.
         uint64_t number = FHaveRow ? uint64_t(FRow) + 2 : 1;
         for (const TSaxAttribute* a = attributes; !a->Name.empty(); ++a) {
@@ -329,6 +332,8 @@ private:
     TSaxPartParser& FParser;
     TSheet& FSheet;
     TCells& FCells;
+    std::function<void()> FOnRows;
+    uint32_t FRowsSeen = 0;
     bool FInSheetData = false;
     uint32_t FRow = 0;
     bool FHaveRow = false;
@@ -356,8 +361,17 @@ private:
 void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TSheet& sheet) {
     auto stream = context.Package.OpenPart(part, kMaxSheetBytes);
     TSaxPartParser parser(*stream);
-    TWorksheetHandler handler(context, parser, sheet);
+    std::function<void()> progress;
+    if (context.OnProgress) {
+        progress = [&] {
+            const uint64_t size = stream->DeclaredSize();
+            (*context.OnProgress)(size == 0 ? 1.0 : double(stream->BytesRead()) / double(size));
+        };
+        progress();
+    }
+    TWorksheetHandler handler(context, parser, sheet, progress);
     parser.Parse(handler);
+    if (context.OnProgress) (*context.OnProgress)(1.0);
 }
 
 }  // namespace quill

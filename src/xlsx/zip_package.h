@@ -69,6 +69,9 @@ public:
     size_t Read(char* buffer, size_t size);
     const std::string& PartName() const { return FPartName; }
     const TZipPackage& Package() const { return FPackage; }
+    // Bytes handed out so far and the size the entry declares (for progress).
+    uint64_t BytesRead() const { return FRead; }
+    uint64_t DeclaredSize() const { return FDeclaredSize; }
 
 private:
     friend class TZipPackage;

@@ -44,23 +44,23 @@ TEST_F(BatchListTest, ColumnsByTheHeaderWithDefaults) {
     ASSERT_EQ(books.size(), 2u);
     const ConversionEntries& a = books[0].Entries;
     EXPECT_EQ(books[0].Line, 2u);
-    EXPECT_EQ(a.eExcel, (dir / "book.xls").string());  // from the list's folder
-    EXPECT_EQ(a.eINN, "7701234567");
-    EXPECT_EQ(a.eIFNS, "7702");
-    EXPECT_EQ(a.edtXML2, "/out");
-    EXPECT_EQ(a.cbDataType, 1);
-    EXPECT_FALSE(a.rb1C);
-    EXPECT_EQ(a.eNumDateSFDivider, ";");
-    EXPECT_EQ(a.eCorrNo, "2");
-    EXPECT_TRUE(a.IsShiftDown);
+    EXPECT_EQ(a.sourcePath, (dir / "book.xls").string());  // from the list's folder
+    EXPECT_EQ(a.sellerInn, "7701234567");
+    EXPECT_EQ(a.ifnsCode, "7702");
+    EXPECT_EQ(a.targetFolder, "/out");
+    EXPECT_EQ(a.dataType, 1);
+    EXPECT_EQ(a.layout, Layout::General);
+    EXPECT_EQ(a.numDateDivider, ";");
+    EXPECT_EQ(a.corrNumber, "2");
+    EXPECT_TRUE(a.force);
     const ConversionEntries& b = books[1].Entries;
     EXPECT_EQ(books[1].Line, 4u);
-    EXPECT_EQ(b.eExcel, "/abs/other.xlsx");
-    EXPECT_EQ(b.cbDataType, 0);
-    EXPECT_TRUE(b.rb1C);
-    EXPECT_EQ(b.eNumDateSFDivider, "от");
-    EXPECT_EQ(b.eCorrNo, "0");
-    EXPECT_FALSE(b.IsShiftDown);
+    EXPECT_EQ(b.sourcePath, "/abs/other.xlsx");
+    EXPECT_EQ(b.dataType, 0);
+    EXPECT_EQ(b.layout, Layout::OneC);
+    EXPECT_EQ(b.numDateDivider, "от");
+    EXPECT_EQ(b.corrNumber, "0");
+    EXPECT_FALSE(b.force);
 }
 
 TEST_F(BatchListTest, RefusalsNameTheLine) {

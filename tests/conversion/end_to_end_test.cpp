@@ -52,17 +52,17 @@ protected:
         out = fs::temp_directory_path() / ("quill-e2e-" + std::to_string(::getpid()));
         fs::remove_all(out);
         fs::create_directories(out);
-        entries.eINN = "7701234567";
-        entries.eKPP = "770101001";
-        entries.eMRI = "7701";
-        entries.eIFNS = "7702";
-        entries.edtXML2 = out.string();
+        entries.sellerInn = "7701234567";
+        entries.sellerKpp = "770101001";
+        entries.mriCode = "7701";
+        entries.ifnsCode = "7702";
+        entries.targetFolder = out.string();
     }
     void TearDown() override { fs::remove_all(out); }
 
     ConversionResult Run(const std::string& path) {
-        entries.eExcel = path;
-        RunContext context{log, progress, prompts, [] { return std::string("20240401"); },
+        entries.sourcePath = path;
+        RunContext context{log, progress, prompts, {}, [] { return std::string("20240401"); },
                            [] { return kGuid; }};
         return RunConversion(entries, fields, context);
     }
@@ -91,7 +91,7 @@ void ExpectGolden(const std::string& actual, const std::string& name) {
 }
 
 TEST_F(EndToEndTest, ExampleXlsInThe1CLayoutMatchesItsGoldenFile) {
-    entries.eNumDateSFDivider = ";";
+    entries.numDateDivider = ";";
     const ConversionResult r = Run(kExamples + "sales-book.xls");
     EXPECT_EQ(r.outcome, ConversionOutcome::Saved);
     EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 20", SavedLine(), kDone));
@@ -105,15 +105,15 @@ TEST_F(EndToEndTest, ExampleXlsInThe1CLayoutMatchesItsGoldenFile) {
 }
 
 TEST_F(EndToEndTest, ExampleXlsxMatchesItsGoldenFileInBothLayouts) {
-    entries.eNumDateSFDivider = ";";
+    entries.numDateDivider = ";";
     const ConversionResult r = Run(kExamples + "sales-book.xlsx");
     EXPECT_EQ(r.outcome, ConversionOutcome::Saved);
     EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 20", SavedLine(), kDone));
     ExpectGolden(Saved(), "sales-book.xlsx.xml");
     // The general layout reads an .xlsx with the automation rules and ";".
     fs::remove(out / kName);
-    entries.rb1C = false;
-    entries.eNumDateSFDivider = "от";
+    entries.layout = Layout::General;
+    entries.numDateDivider = "от";
     EXPECT_EQ(Run(kExamples + "sales-book.xlsx").outcome, ConversionOutcome::Saved);
     EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 20", SavedLine(), kDone));
     ExpectGolden(Saved(), "sales-book.xlsx.xml");
@@ -128,8 +128,8 @@ TEST_F(EndToEndTest, ExampleOdsGivesTheXlsxFileInBothLayoutsWhateverItsName) {
                                      {true, namedXls.string()}}) {
         SCOPED_TRACE(std::string(oneC ? "1С " : "general ") + file);
         fs::remove_all(out / kName);
-        entries.rb1C = oneC;
-        entries.eNumDateSFDivider = oneC ? ";" : "от";
+        entries.layout = oneC ? Layout::OneC : Layout::General;
+        entries.numDateDivider = oneC ? ";" : "от";
         EXPECT_EQ(Run(file).outcome, ConversionOutcome::Saved);
         EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 20", SavedLine(), kDone));
         ExpectGolden(Saved(), "sales-book.xlsx.xml");
@@ -139,8 +139,8 @@ TEST_F(EndToEndTest, ExampleOdsGivesTheXlsxFileInBothLayoutsWhateverItsName) {
 
 TEST_F(EndToEndTest, ExampleXlsInTheGeneralLayoutGivesTheSameFile) {
     // Our own reader with its exact header match and joins of empty parts.
-    entries.eNumDateSFDivider = ";";
-    entries.rb1C = false;
+    entries.numDateDivider = ";";
+    entries.layout = Layout::General;
     const ConversionResult r = Run(kExamples + "sales-book.xls");
     EXPECT_EQ(r.outcome, ConversionOutcome::Saved);
     EXPECT_THAT(log.lines, ElementsAre(SavedLine(), kDone));
@@ -152,7 +152,7 @@ TEST_F(EndToEndTest, Book1CInBothLayoutsAndSources) {
                                      {true, "book-1c.ods"}}) {
         SCOPED_TRACE(std::string(oneC ? "1С " : "general ") + file);
         fs::remove_all(out / kName);
-        entries.rb1C = oneC;
+        entries.layout = oneC ? Layout::OneC : Layout::General;
         const ConversionResult r = Run(kData + file);
         ASSERT_EQ(r.outcome, ConversionOutcome::Saved) << testing::PrintToString(log.lines);
         if (oneC)
@@ -174,8 +174,8 @@ TEST_F(EndToEndTest, Book1CInBothLayoutsAndSources) {
 }
 
 TEST_F(EndToEndTest, AdditionalSheetWithCorrection) {
-    entries.cbDataType = 1;
-    entries.eCorrNo = "1";
+    entries.dataType = 1;
+    entries.corrNumber = "1";
     Run(kData + "book-1c.xls");
     const fs::path file = out / ("NO_NDS.91_7701_7702_7701234567770101001_20240401_" + kGuid + ".xml");
     ASSERT_TRUE(fs::exists(file)) << testing::PrintToString(log.lines);
@@ -186,8 +186,8 @@ TEST_F(EndToEndTest, AdditionalSheetWithCorrection) {
 }
 
 TEST_F(EndToEndTest, CurrentDataModeSavesTheHeaderOnly) {
-    entries.cbLastActual = true;
-    entries.eCorrNo = "2";
+    entries.lastActual = true;
+    entries.corrNumber = "2";
     const ConversionResult r = Run(kData + "book-1c.xls");
     EXPECT_EQ(r.outcome, ConversionOutcome::Saved);
     EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 6", SavedLine(), kDone));
@@ -203,7 +203,7 @@ TEST_F(EndToEndTest, ErrorLimitAndForceMode) {
     EXPECT_THAT(std::vector<std::string>(log.lines.end() - 3, log.lines.end()), ElementsAre(limit, kNotFormed, kDone));
     EXPECT_EQ(Files(), 0u);
 
-    entries.IsShiftDown = true;
+    entries.force = true;
     const ConversionResult r = Run(kData + "many-errors.xls");
     EXPECT_EQ(r.outcome, ConversionOutcome::Saved);
     EXPECT_THAT(std::vector<std::string>(log.lines.begin(), log.lines.begin() + 5),
@@ -218,7 +218,7 @@ TEST_F(EndToEndTest, DuplicateRowNumbers) {
     const std::string path = kData + "duplicate.xls";
     Run(path);
     EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 3", kDuplicate, NotABook(path)));
-    entries.rb1C = false;
+    entries.layout = Layout::General;
     const ConversionResult r = Run(path);
     EXPECT_EQ(r.outcome, ConversionOutcome::ReadFailed);
     EXPECT_THAT(log.lines, ElementsAre(kDuplicate, NotABook(path)));
@@ -229,10 +229,10 @@ TEST_F(EndToEndTest, GapInTheNumberingThroughBothSources) {
     const std::string path = kData + "gap.xls";
     const std::string gap = "В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки 10. Исправьте, "
                             "пожалуйста и запустите формирование заново.";
-    entries.rb1C = false;
+    entries.layout = Layout::General;
     Run(path);
     EXPECT_THAT(log.lines, ElementsAre(gap, NotABook(path)));
-    entries.rb1C = true;
+    entries.layout = Layout::OneC;
     Run(path);
     EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 3", gap, NotABook(path)));
     EXPECT_EQ(Files(), 0u);
@@ -247,7 +247,7 @@ TEST_F(EndToEndTest, RowNumberThatIsNotDigitsDoesNotCutTheBookSilently) {
                             "пожалуйста и запустите формирование заново.",
                             NotABook(path)));
     // Our own reader takes any non-empty row number, "3." included.
-    entries.rb1C = false;
+    entries.layout = Layout::General;
     EXPECT_EQ(Run(path).outcome, ConversionOutcome::Saved);
     EXPECT_THAT(SavedUtf8(), HasSubstr("НомерПор=\"4\""));
 }
@@ -257,14 +257,14 @@ TEST_F(EndToEndTest, NoCompleteHeader) {
     Run(path);
     // A candidate row holds "1" to "3"; the row number 1 below starts another.
     EXPECT_THAT(log.lines, ElementsAre(kWait, "Столбцов заголовка: 3", "Столбцов заголовка: 1", NotABook(path)));
-    entries.rb1C = false;
+    entries.layout = Layout::General;
     Run(path);
     EXPECT_THAT(log.lines, ElementsAre(NotABook(path)));
 }
 
 TEST_F(EndToEndTest, RenamedXlsxGivenToTheGeneralLayoutFailsToOpen) {
     const std::string path = kData + "xlsx-renamed.xls";
-    entries.rb1C = false;
+    entries.layout = Layout::General;
     const ConversionResult r = Run(path);
     EXPECT_EQ(r.outcome, ConversionOutcome::ReadFailed);
     ASSERT_EQ(prompts.shown.size(), 1u);
@@ -284,7 +284,7 @@ TEST_F(EndToEndTest, AutomationRulesChooseTheReaderByContentNotName) {
     fs::remove(out / kName);
     const fs::path xlsNamedXlsx = out.parent_path() / ("quill-e2e-" + std::to_string(::getpid()) + "-book.xlsx");
     fs::copy_file(kData + "book-pairs-xlwt.xls", xlsNamedXlsx, fs::copy_options::overwrite_existing);
-    entries.rb1C = false;
+    entries.layout = Layout::General;
     const ConversionResult r = Run(xlsNamedXlsx.string());
     fs::remove(xlsNamedXlsx);
     EXPECT_EQ(r.outcome, ConversionOutcome::Saved) << testing::PrintToString(log.lines);
@@ -293,8 +293,8 @@ TEST_F(EndToEndTest, AutomationRulesChooseTheReaderByContentNotName) {
 }
 
 TEST_F(EndToEndTest, XlwtBookWithDateCellsInTheGeneralLayout) {
-    entries.rb1C = false;
-    entries.eNumDateSFDivider = ";";
+    entries.layout = Layout::General;
+    entries.numDateDivider = ";";
     ASSERT_EQ(Run(kData + "book-pairs-xlwt.xls").outcome, ConversionOutcome::Saved)
         << testing::PrintToString(log.lines);
     const std::string xml = SavedUtf8();
@@ -305,7 +305,7 @@ TEST_F(EndToEndTest, XlwtBookWithDateCellsInTheGeneralLayout) {
 }
 
 TEST_F(EndToEndTest, OpenpyxlBookInTheGeneralLayout) {
-    entries.rb1C = false;
+    entries.layout = Layout::General;
     ASSERT_EQ(Run(kData + "book-pairs-openpyxl.xlsx").outcome, ConversionOutcome::Saved)
         << testing::PrintToString(log.lines);
     EXPECT_THAT(log.lines, ElementsAre(kWait, kColumns, kFilling, "Строк прочитано: 3", SavedLine(), kDone));
@@ -317,7 +317,7 @@ TEST_F(EndToEndTest, OpenpyxlBookInTheGeneralLayout) {
 }
 
 TEST_F(EndToEndTest, OdsOfTheOpenpyxlBookGivesTheSameFileInTheGeneralLayout) {
-    entries.rb1C = false;
+    entries.layout = Layout::General;
     ASSERT_EQ(Run(kData + "book-pairs-openpyxl.xlsx").outcome, ConversionOutcome::Saved);
     const std::string fromXlsx = Saved();
     fs::remove(out / kName);
@@ -327,11 +327,11 @@ TEST_F(EndToEndTest, OdsOfTheOpenpyxlBookGivesTheSameFileInTheGeneralLayout) {
 }
 
 TEST_F(EndToEndTest, InputCheckFailureWritesNothing) {
-    entries.eKPP = "";
+    entries.sellerKpp = "";
     const ConversionResult r = Run(kData + "book-1c.xls");
     EXPECT_EQ(r.outcome, ConversionOutcome::InputRejected);
     ASSERT_TRUE(r.failure);
-    EXPECT_EQ(r.failure->control, "eKPP");
+    EXPECT_EQ(r.failure->field, EntryField::SellerKpp);
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(Files(), 0u);
 }

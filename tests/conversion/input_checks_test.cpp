@@ -12,6 +12,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Where the window shows a failed check: its tab and the widget it focuses.
+std::string WindowPlace(EntryField field) {
+    switch (field) {
+    case EntryField::SellerInn: return "sheetMain/eINN";
+    case EntryField::SellerKpp: return "sheetMain/eKPP";
+    case EntryField::MriCode: return "sheetMain/eMRI";
+    case EntryField::IfnsCode: return "sheetMain/eIFNS";
+    case EntryField::SourcePath: return "sheetMain/btn1";
+    case EntryField::TargetFolder: return "sheetMain/edtXML2";
+    case EntryField::NumDateDivider: return "sheetSettings/eNumDateSFDivider";
+    default: return "?";
+    }
+}
+
 class InputChecksTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -19,19 +33,19 @@ protected:
         fs::create_directories(dir_);
         book_ = (dir_ / "book.xls").string();
         std::ofstream(book_) << "x";
-        e_.eINN = "7701234567";
-        e_.eKPP = "770101001";
-        e_.eMRI = "7701";
-        e_.eIFNS = "7702";
-        e_.eExcel = book_;
-        e_.edtXML2 = dir_.string();
+        e_.sellerInn = "7701234567";
+        e_.sellerKpp = "770101001";
+        e_.mriCode = "7701";
+        e_.ifnsCode = "7702";
+        e_.sourcePath = book_;
+        e_.targetFolder = dir_.string();
     }
     void TearDown() override { fs::remove_all(dir_); }
 
     // "" when every check passes, else "tab/control: message".
     std::string Check() const {
         const auto f = CheckConversionInputs(e_);
-        return f ? f->tab + "/" + f->control + ": " + f->message : "";
+        return f ? WindowPlace(f->field) + ": " + f->message : "";
     }
 
     fs::path dir_;
@@ -48,17 +62,17 @@ TEST_F(InputChecksTest, EachCheckWithItsMessageTabAndControl) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {[](ConversionEntries& e) { e.eINN = "  "; }, "sheetMain/eINN: Пожалуйста, укажите ИНН!" + forName},
-        {[](ConversionEntries& e) { e.eKPP = ""; }, "sheetMain/eKPP: Пожалуйста, укажите КПП!" + forName},
-        {[](ConversionEntries& e) { e.eMRI = " "; }, "sheetMain/eMRI: Пожалуйста, укажите код МРИ!" + forName},
-        {[](ConversionEntries& e) { e.eIFNS = ""; }, "sheetMain/eIFNS: Пожалуйста, укажите код ИФНС!" + forName},
-        {[](ConversionEntries& e) { e.eExcel = " "; },
+        {[](ConversionEntries& e) { e.sellerInn = "  "; }, "sheetMain/eINN: Пожалуйста, укажите ИНН!" + forName},
+        {[](ConversionEntries& e) { e.sellerKpp = ""; }, "sheetMain/eKPP: Пожалуйста, укажите КПП!" + forName},
+        {[](ConversionEntries& e) { e.mriCode = " "; }, "sheetMain/eMRI: Пожалуйста, укажите код МРИ!" + forName},
+        {[](ConversionEntries& e) { e.ifnsCode = ""; }, "sheetMain/eIFNS: Пожалуйста, укажите код ИФНС!" + forName},
+        {[](ConversionEntries& e) { e.sourcePath = " "; },
          "sheetMain/btn1: Пожалуйста, укажите путь к файлу-источнику Excel!"},
-        {[](ConversionEntries& e) { e.edtXML2 = "   "; },
+        {[](ConversionEntries& e) { e.targetFolder = "   "; },
          "sheetMain/edtXML2: Пожалуйста, укажите путь к каталогу назначения!"},
-        {[](ConversionEntries& e) { e.eNumDateSFDivider = ""; },
+        {[](ConversionEntries& e) { e.numDateDivider = ""; },
          "sheetSettings/eNumDateSFDivider: Пожалуйста, укажите разделитель номер и даты СФ, документа!"},
-        {[](ConversionEntries& e) { e.edtXML2 += "/missing"; }, "sheetMain/edtXML2: Каталог назначения не существует!"},
+        {[](ConversionEntries& e) { e.targetFolder += "/missing"; }, "sheetMain/edtXML2: Каталог назначения не существует!"},
     };
     for (const auto& c : cases) {
         ConversionEntries saved = e_;
@@ -77,10 +91,10 @@ TEST_F(InputChecksTest, CodesThatWouldLeaveTheTargetDirectoryAreRefused) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {[](ConversionEntries& e) { e.eINN = "../../x"; }, "sheetMain/eINN: Поле \"ИНН" + tail},
-        {[](ConversionEntries& e) { e.eKPP = "77\\01"; }, "sheetMain/eKPP: Поле \"КПП" + tail},
-        {[](ConversionEntries& e) { e.eMRI = "77/01"; }, "sheetMain/eMRI: Поле \"код МРИ" + tail},
-        {[](ConversionEntries& e) { e.eIFNS = "77\n01"; }, "sheetMain/eIFNS: Поле \"код ИФНС" + tail},
+        {[](ConversionEntries& e) { e.sellerInn = "../../x"; }, "sheetMain/eINN: Поле \"ИНН" + tail},
+        {[](ConversionEntries& e) { e.sellerKpp = "77\\01"; }, "sheetMain/eKPP: Поле \"КПП" + tail},
+        {[](ConversionEntries& e) { e.mriCode = "77/01"; }, "sheetMain/eMRI: Поле \"код МРИ" + tail},
+        {[](ConversionEntries& e) { e.ifnsCode = "77\n01"; }, "sheetMain/eIFNS: Поле \"код ИФНС" + tail},
     };
     for (const auto& c : cases) {
         ConversionEntries saved = e_;
@@ -91,13 +105,13 @@ TEST_F(InputChecksTest, CodesThatWouldLeaveTheTargetDirectoryAreRefused) {
 }
 
 TEST_F(InputChecksTest, KppNotNeededForTwelveCharacterInnAsTyped) {
-    e_.eKPP = "";
-    e_.eINN = "770123456789";
+    e_.sellerKpp = "";
+    e_.sellerInn = "770123456789";
     EXPECT_EQ(Check(), "");
-    e_.eINN = "7701234567";
+    e_.sellerInn = "7701234567";
     EXPECT_NE(Check().find("/eKPP:"), std::string::npos);
     // Twelve characters that are not twelve digits are no ИНН at all.
-    e_.eINN = "7701234567  ";
+    e_.sellerInn = "7701234567  ";
     EXPECT_NE(Check().find("/eINN: ИНН должен состоять"), std::string::npos);
 }
 
@@ -133,47 +147,47 @@ TEST_F(InputChecksTest, FormsOfTheCompanysCodes) {
     };
     for (const auto& c : cases) {
         ConversionEntries saved = e_;
-        e_.eINN = c.inn;
-        e_.eKPP = c.kpp;
-        e_.eMRI = c.mri;
-        e_.eIFNS = c.ifns;
+        e_.sellerInn = c.inn;
+        e_.sellerKpp = c.kpp;
+        e_.mriCode = c.mri;
+        e_.ifnsCode = c.ifns;
         EXPECT_EQ(Check(), c.expected) << c.inn << " " << c.kpp << " " << c.mri << " " << c.ifns;
         e_ = saved;
     }
 }
 
 TEST_F(InputChecksTest, SourcePathIsTestedAsTyped) {
-    e_.eExcel = book_ + " ";
+    e_.sourcePath = book_ + " ";
     EXPECT_EQ(Check(), "sheetMain/btn1: Указанный файл-источник \"" + book_ + " \" не существует!");
-    e_.eExcel = dir_.string();  // a directory is not a file
+    e_.sourcePath = dir_.string();  // a directory is not a file
     EXPECT_NE(Check().find("не существует!"), std::string::npos);
 }
 
 TEST_F(InputChecksTest, OrderOfLaterChecks) {
     // The separator check (8) comes before the directory check (9); a
     // separator of spaces passes.
-    e_.edtXML2 = (dir_ / "missing").string();
-    e_.eNumDateSFDivider = "";
+    e_.targetFolder = (dir_ / "missing").string();
+    e_.numDateDivider = "";
     EXPECT_NE(Check().find("разделитель"), std::string::npos);
-    e_.eNumDateSFDivider = "  ";
+    e_.numDateDivider = "  ";
     EXPECT_EQ(Check(), "sheetMain/edtXML2: Каталог назначения не существует!");
     // The first failing check wins.
-    e_.eINN = "";
-    e_.eExcel = "";
+    e_.sellerInn = "";
+    e_.sourcePath = "";
     EXPECT_NE(Check().find("/eINN:"), std::string::npos);
 }
 
 TEST(OptionsFromEntries, CopiesAsTypedAndTrimsTheTotals) {
     ConversionEntries e;
-    e.eINN = " 7701234567";
-    e.eExcel = " a.xls";
-    e.eNumDateSFDivider = " от ";
-    e.cbDataType = 1;
-    e.rb1C = false;
-    e.IsShiftDown = true;
-    e.cbAdd = true;
-    e.eCorrNo = "2";
-    e.eTotals = {" 1 ", "2", "", "", "", "", "", "8 "};
+    e.sellerInn = " 7701234567";
+    e.sourcePath = " a.xls";
+    e.numDateDivider = " от ";
+    e.dataType = 1;
+    e.layout = Layout::General;
+    e.force = true;
+    e.useAdditionalTotals = true;
+    e.corrNumber = "2";
+    e.additionalTotals = {" 1 ", "2", "", "", "", "", "", "8 "};
     const ConversionOptions o = OptionsFromEntries(e);
     EXPECT_EQ(o.Inn, " 7701234567");
     EXPECT_EQ(o.SourcePath, " a.xls");

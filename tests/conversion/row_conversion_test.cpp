@@ -72,7 +72,7 @@ protected:
     RecordingLog log;
     RecordingProgress progress;
     RecordingPrompts prompts;
-    RunContext context{log, progress, prompts, [] { return std::string("20240131"); },
+    RunContext context{log, progress, prompts, {}, [] { return std::string("20240131"); },
                        [] { return std::string("GUID"); }};
 };
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "conversion/sheet_reader.h"
+#include "conversion/stopping_progress.h"
 
 namespace quill {
 namespace {
@@ -58,12 +59,13 @@ private:
 class SheetReaderTest : public testing::Test {
 protected:
     SheetReaderTest() { InitXMLFields(fields); }
-    bool Read(FakeSource& source) { return ReadSheet(source, " book.xls ", fields, log, progress, prompts); }
+    bool Read(FakeSource& source) { return ReadSheet(source, " book.xls ", fields, context); }
 
     TXMLFields fields;
     RecordingLog log;
     RecordingProgress progress;
     RecordingPrompts prompts;
+    RunContext context{log, progress, prompts, {}, {}, {}};
 };
 
 // A header "1".."23" with "3" merged over two columns, and two data rows.
@@ -134,7 +136,7 @@ TEST_F(SheetReaderTest, MergedAreaStopsAtTextOrUnmergedCellAndAtColumn100) {
     // Entry "2" at 91 is merged to the right; only columns up to 100 join it,
     // and the numbers after it are not found where the area was.
     InitXMLFields(fields);
-    EXPECT_FALSE(ReadSheet(far, "x", fields, log, progress, prompts));
+    EXPECT_FALSE(ReadSheet(far, "x", fields, context));
     EXPECT_THAT(fields[xfOperCode].Columns, ElementsAre(91, 92, 93, 94, 95, 96, 97, 98, 99, 100));
 }
 
@@ -156,7 +158,7 @@ TEST_F(SheetReaderTest, SearchRangesDifferBetweenSources) {
         s.Header(c.row, c.column, 10);  // numbers up to 260 columns right of "1"
         s.Set(c.row + 1, c.column, "1");
         InitXMLFields(fields);
-        EXPECT_EQ(ReadSheet(s, "x", fields, log, progress, prompts), c.found);
+        EXPECT_EQ(ReadSheet(s, "x", fields, context), c.found);
         EXPECT_EQ(s.closed, 1);
     }
 }
@@ -195,7 +197,7 @@ TEST_F(SheetReaderTest, HeaderMatchDependsOnSource) {
         s.Set(1, 11, " 10 ");
         s.Set(2, 1, "1");
         InitXMLFields(fields);
-        EXPECT_EQ(ReadSheet(s, "x", fields, log, progress, prompts), kind == CellSourceKind::Automation);
+        EXPECT_EQ(ReadSheet(s, "x", fields, context), kind == CellSourceKind::Automation);
     }
 }
 
@@ -321,6 +323,35 @@ TEST_F(SheetReaderTest, DataTextIsUsedForValuesAndCellTextForRowNumbers) {
     ASSERT_TRUE(Read(s));
     EXPECT_THAT(fields[xfNo].StrValues, ElementsAre("1,0"));
     EXPECT_THAT(fields[xfSumSF20].StrValues, ElementsAre("1000"));
+}
+
+// A stop is seen in the header search at every row and in the data rows every
+// so many rows: the reading ends there with RunCancelled.
+TEST_F(SheetReaderTest, StopInTheHeaderSearchOrTheDataRows) {
+    FakeSource s(CellSourceKind::Workbook);
+    s.Header(500, 0);
+    for (int r = 501; r <= 3500; ++r) s.Set(r, 0, std::to_string(r - 500));
+    {
+        std::stop_source source;
+        StoppingProgress stopping(source, RunPhase::SearchingHeader, 0);
+        RunContext stopped{log, stopping, prompts, source.get_token(), {}, {}};
+        EXPECT_THROW(ReadSheet(s, "x", fields, stopped), RunCancelled);
+        EXPECT_TRUE(fields[xfNo].Columns.empty());
+        EXPECT_EQ(s.closed, 1);
+    }
+    InitXMLFields(fields);
+    {
+        std::stop_source source;
+        StoppingProgress stopping(source, RunPhase::FillingData, 0);
+        RunContext stopped{log, stopping, prompts, source.get_token(), {}, {}};
+        EXPECT_THROW(ReadSheet(s, "x", fields, stopped), RunCancelled);
+        EXPECT_GT(fields[xfNo].StrValues.size(), 0u);
+        EXPECT_LT(fields[xfNo].StrValues.size(), 3000u);
+        EXPECT_EQ(s.closed, 2);
+    }
+    InitXMLFields(fields);
+    EXPECT_TRUE(ReadSheet(s, "x", fields, context));
+    EXPECT_EQ(fields[xfNo].StrValues.size(), 3000u);
 }
 
 }  // namespace

@@ -50,18 +50,18 @@ protected:
     // folder; returns the saved file's bytes.
     std::string Convert(const std::string& book, const fs::path& out) {
         ConversionEntries entries;
-        entries.eINN = "7701234567";
-        entries.eKPP = "770101001";
-        entries.eMRI = "7701";
-        entries.eIFNS = "7702";
-        entries.eNumDateSFDivider = ";";
-        entries.edtXML2 = out.string();
-        entries.eExcel = book;
+        entries.sellerInn = "7701234567";
+        entries.sellerKpp = "770101001";
+        entries.mriCode = "7701";
+        entries.ifnsCode = "7702";
+        entries.numDateDivider = ";";
+        entries.targetFolder = out.string();
+        entries.sourcePath = book;
         TXMLFields fields;
         RecordingLog log;
         RecordingProgress progress;
         RecordingPrompts prompts;
-        RunContext context{log, progress, prompts, [] { return std::string("20240401"); }, [] { return kGuid; }};
+        RunContext context{log, progress, prompts, {}, [] { return std::string("20240401"); }, [] { return kGuid; }};
         const ConversionResult r = RunConversion(entries, fields, context);
         EXPECT_EQ(r.outcome, ConversionOutcome::Saved) << (log.lines.size() > 4 ? log.lines[4] : "");
         return ReadFile(out / kName);

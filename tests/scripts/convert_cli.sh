@@ -1,90 +1,104 @@
 #!/usr/bin/env bash
-# quillbook-cli convert end to end: exit statuses, the log on stdout (each
-# replaced line printed once when stdout is not a terminal), message boxes
-# and input-check messages on stderr, and the saved file.
+# quillbook-cli convert as a process, for what needs one: signals. SIGINT
+# and SIGTERM cancel the run (exit 4, the log line, nothing saved), also in
+# the middle of writing the file; SIGKILL while the file is written leaves
+# the target folder as it was. The other cases of the command run in-process
+# in tests/cli.
 set -uo pipefail
 build="${1:?build directory}"
 cli="$build/quillbook-cli"
 [ -x "$cli" ] || { echo "no $cli"; exit 77; }
-"$cli" convert --help >/dev/null 2>&1 || { echo "no convert command in $cli"; exit 77; }
+py=""
+for candidate in python3 /usr/bin/python3; do
+    if "$candidate" -c "import xlwt" 2>/dev/null; then py="$candidate"; break; fi
+done
+[ -n "$py" ] || { echo "python3-xlwt missing"; exit 77; }
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-data="$root/tests/data/conversion"
 out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
+pid=""
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$out"' EXIT
 fails=0
 
 check() {  # check DESCRIPTION CONDITION...
     local what="$1"; shift
     if "$@"; then echo "ok   $what"; else echo "FAIL $what"; fails=$((fails + 1)); fi
 }
-run() {  # run ARGS... -> $status, $out/stdout, $out/stderr
-    "$cli" convert "$@" >"$out/stdout" 2>"$out/stderr"
-    status=$?
-}
-company=(--inn 7701234567 --kpp 770101001 --mri 7701 --ifns 7702)
 
-run --help
-check "--help exits 0" test "$status" -eq 0
-check "--help is Russian and English" grep -q "Использование: quillbook-cli convert" "$out/stdout"
-check "--help has usage" grep -q "Usage: quillbook-cli convert SOURCE" "$out/stdout"
-
-# The README's main job: the .xls example converts and says where the file went.
+rows=${QUILLBOOK_SIGNAL_TEST_ROWS:-65000}
+book="$out/big.xls"
+"$py" "$root/bench/make_big_book.py" "$rows" "$book" || { echo "cannot write the big book"; exit 1; }
 mkdir "$out/xml"
-run "$root/examples/sales-book.xls" "${company[@]}" --out "$out/xml" --divider ";"
-check "example converts (exit 0)" test "$status" -eq 0
-saved=$(ls "$out/xml"/NO_NDS.9_7701_7702_7701234567770101001_*.xml 2>/dev/null | head -1)
-check "file saved under the tax name" test -n "$saved"
-check "log names the file" grep -qxF "XML файл сохранен под именем \"$saved\"." "$out/stdout"
-check "log ends the run" test "$(tail -1 "$out/stdout")" = "Выполнение завершено!"
-check "replaced lines printed once, final" test "$(grep -c '^Строк прочитано' "$out/stdout")" -eq 1
-check "final row line" grep -qx "Строк прочитано: 20" "$out/stdout"
-check "nothing on stderr" test ! -s "$out/stderr"
-rm -f "$out/xml"/*
+# Something already in the target folder must stay as it is.
+echo "earlier file" >"$out/xml/earlier.txt"
+before="$(ls -la --time-style=+%s "$out/xml" | sort)"
+folder_as_before() { [ "$(ls -la --time-style=+%s "$out/xml" | sort)" = "$before" ]; }
 
-run "$data/book-1c.xls"
-check "input check fails with exit 2" test "$status" -eq 2
-check "input check message on stderr" grep -q "^Пожалуйста, укажите ИНН!" "$out/stderr"
-check "input check logs nothing" test ! -s "$out/stdout"
+start() {  # start the conversion in the background -> $pid
+    "$cli" convert "$book" --inn 7701234567 --kpp 770101001 --mri 7701 --ifns 7702 --out "$out/xml" \
+        >"$out/stdout" 2>"$out/stderr" &
+    pid=$!
+}
+# Sends the signal as soon as the process has a file open in the target
+# folder (the file being saved, named or not), that is once the save has
+# begun. Fails when the process ended first.
+signal_during_save() {  # signal_during_save SIGNAL
+    "$py" - "$pid" "$out/xml/" "$1" <<'PY'
+import os, signal, sys
+pid, folder, sig = int(sys.argv[1]), sys.argv[2], getattr(signal, "SIG" + sys.argv[3])
+fds = f"/proc/{pid}/fd"
+while True:
+    try:
+        names = os.listdir(fds)
+    except OSError:
+        sys.exit(1)  # the process has ended
+    for name in names:
+        try:
+            target = os.readlink(f"{fds}/{name}")
+        except OSError:
+            continue
+        if target.startswith(folder):
+            os.kill(pid, sig)
+            sys.exit(0)
+PY
+}
+finish() {  # waits for $pid -> $status
+    wait "$pid"
+    status=$?
+    pid=""
+}
 
-run "$data/book-1c.xls" "${company[@]}" --out "$out/missing"
-check "missing target directory exit 2" test "$status" -eq 2
-check "missing target directory message" grep -qx "Каталог назначения не существует!" "$out/stderr"
+for sig in INT TERM; do
+    start
+    sleep 0.3
+    kill -s "$sig" "$pid"
+    finish
+    check "SIG$sig while reading: exit 4" test "$status" -eq 4
+    check "SIG$sig while reading: log line" grep -qx "Выполнение прервано пользователем." "$out/stdout"
+    check "SIG$sig while reading: folder as before" folder_as_before
+done
 
-run "$data/many-errors.xls" "${company[@]}" --out "$out/xml"
-check "errors found: exit 1" test "$status" -eq 1
-check "errors found: outcome line" grep -qx "Во время выполнения обнаружены ошибки! XML файл не сформирован." "$out/stdout"
-check "errors found: nothing written" test -z "$(ls -A "$out/xml")"
+for sig in INT KILL; do
+    start
+    if ! signal_during_save "$sig"; then
+        finish
+        echo "the save of $rows rows ended before it was seen"
+        exit 1
+    fi
+    finish
+    if [ "$sig" = INT ]; then
+        check "SIGINT during the save: exit 4" test "$status" -eq 4
+        check "SIGINT during the save: log line" grep -qx "Выполнение прервано пользователем." "$out/stdout"
+    else
+        check "SIGKILL during the save: killed" test "$status" -eq 137
+    fi
+    check "SIG$sig during the save: folder as before" folder_as_before
+done
 
-run "$data/many-errors.xls" "${company[@]}" --out "$out/xml" --force
-check "--force saves a file with errors: exit 5" test "$status" -eq 5
-check "--force announced" grep -qx "Формирование XML-файла в любом случае (при наличии ошибок) включено!" "$out/stdout"
-rm -f "$out/xml"/*
-
-run "$data/duplicate.xls" "${company[@]}" --out "$out/xml" --layout general
-check "duplicate rows: exit 1" test "$status" -eq 1
-check "duplicate rows: message" grep -q "^В исходном файле имеются строчки с одинаковым номером" "$out/stdout"
-
-run "$data/xlsx-renamed.xls" "${company[@]}" --out "$out/xml" --layout general
-check "unopenable workbook: exit 1" test "$status" -eq 1
-check "message box on stderr with its caption" grep -q "^Внимание: Невозможно открыть файл \"$data/xlsx-renamed.xls\"\.$" "$out/stderr"
-
-run "$data/book-1c.xls" "${company[@]}" --out "$out/xml" --corr 1x
-# Refused before the book is read, naming the option.
-check "bad correction number: exit 2" test "$status" -eq 2
-check "bad correction number: message" grep -q "^quillbook-cli convert: --corr: .*: 1x$" "$out/stderr"
-check "bad correction number: nothing written" test -z "$(ls -A "$out/xml")"
-
-run "$data/book-1c.xls" "${company[@]}" --out "$out/xml" --type additional --corr 1 --totals "1;2;3;4;5;6;7;8" --use-book
-check "additional sheet: exit 0" test "$status" -eq 0
-check "additional sheet file" test -n "$(ls "$out/xml"/NO_NDS.91_* 2>/dev/null)"
-rm -f "$out/xml"/*
-
-run "$data/book-1c.xls" "${company[@]}" --out "$out/xml" --bogus
-check "unknown option: exit 2" test "$status" -eq 2
-run "$data/book-1c.xls" "${company[@]}" --out "$out/xml" --type weekly
-check "bad --type: exit 2" test "$status" -eq 2
-run "$data/book-1c.xls" "${company[@]}" --out "$out/xml" --totals "1;2;3;4;5;6;7;8;9"
-check "nine totals: exit 2" test "$status" -eq 2
+# Without a signal the same run saves its file.
+start
+finish
+check "uninterrupted run: exit 0" test "$status" -eq 0
+check "uninterrupted run: one new file" test "$(ls "$out/xml" | wc -l)" -eq 2
 
 [ "$fails" -eq 0 ] || { echo "$fails check(s) failed"; exit 1; }
 echo "all checks passed"

@@ -1,0 +1,97 @@
+// The operating system's services that Quillbook uses, behind one small face
+// so that a port touches one file (platform_posix.cpp here): files that
+// appear whole or not at all, file checks, the terminal, and turning SIGINT
+// and SIGTERM into a cancelled run.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+
+namespace quill::platform {
+
+// True when something exists at the path that is not a directory.
+bool IsExistingFile(const std::string& path);
+bool IsExistingDirectory(const std::string& path);
+// True when standard output is a terminal.
+bool StandardOutputIsTerminal();
+
+// A failed step of writing a file: what failed, in Russian, and the system's
+// error number (0 when there is none).
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::string& step, int error);
+    const std::string& Step() const { return step_; }
+    int Error() const { return error_; }
+
+private:
+    std::string step_;
+    int error_;
+};
+
+// Thrown by AtomicFile::Commit when the write was stopped: through the stop
+// token, or by a signal that StopOnSignals turns into a stop (seen here at
+// once, before its watcher thread has made the request).
+struct WriteStopped {};
+
+// A new file written in the folder of `path` that appears under that name
+// only when committed, complete and synced. It is an unnamed temporary file
+// (O_TMPFILE) linked into place, so that neither a failure, a cancel nor a
+// killed process leaves anything behind; where the file system refuses
+// unnamed files it is a hidden named one, renamed into place, removed when
+// discarded and by RemovePendingTemporaryFile. A stop requested through
+// `stop` makes further writes fail at once.
+class AtomicFile {
+public:
+    enum class Kind { Unnamed, Named };
+    // Raises FileError when no temporary file can be made. `namedOnly` skips
+    // the unnamed kind (for tests of the other one).
+    explicit AtomicFile(const std::string& path, std::stop_token stop = {}, bool namedOnly = false);
+    ~AtomicFile();  // discards the file unless committed
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    std::ostream& Out();
+    Kind FileKind() const;
+    // The named temporary file's path; empty for an unnamed one.
+    const std::string& TemporaryPath() const;
+    // Flushes and syncs the data and puts the file at its path, replacing
+    // what was there. Raises WriteStopped or FileError; the file is then
+    // discarded.
+    void Commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Removes the named temporary file of an AtomicFile that is being written,
+// if any. Async-signal-safe: signal handlers call it before the process ends.
+void RemovePendingTemporaryFile() noexcept;
+
+// Lets SIGINT and SIGTERM end the process as they would, after removing the
+// pending named temporary file. For programs that do not cancel on signals.
+void RemoveTemporaryFilesOnSignals();
+
+// While it lives, SIGINT and SIGTERM do not end the process: they request a
+// stop on `source`. The handler only writes to a pipe; a watcher thread makes
+// the request (request_stop is not async-signal-safe). A second signal ends
+// the process at once with `exitStatus`, after removing the pending named
+// temporary file. The destructor restores the previous handlers.
+class StopOnSignals {
+public:
+    StopOnSignals(std::stop_source source, int exitStatus);
+    ~StopOnSignals();
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+    // True once a signal arrived.
+    bool Signalled() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace quill::platform

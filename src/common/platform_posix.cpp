@@ -1,0 +1,308 @@
+// The platform services on Linux and other POSIX systems.
+#include "common/platform.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <streambuf>
+#include <thread>
+
+namespace quill::platform {
+
+namespace {
+
+bool StatOf(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
+
+// ---- the pending named temporary file, for signal handlers ----
+
+constexpr size_t kPendingPathSize = 4096;
+char gPendingPath[kPendingPathSize];
+// 0 no file, 1 being registered, 2 registered.
+std::atomic<int> gPendingState{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+bool RegisterPending(const std::string& path) {
+    if (path.size() >= kPendingPathSize) return false;
+    int expected = 0;
+    if (!gPendingState.compare_exchange_strong(expected, 1)) return false;  // another file is pending
+    std::memcpy(gPendingPath, path.c_str(), path.size() + 1);
+    gPendingState.store(2);
+    return true;
+}
+
+void UnregisterPending() { gPendingState.store(0); }
+
+// Signals that arrived while a StopOnSignals lives. Written by the handler,
+// read by writers, which stop at once without waiting for the watcher thread.
+std::atomic<int> gStopSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+bool StopSignalArrived() { return gStopSignals.load(std::memory_order_relaxed) > 0; }
+
+// ---- writing ----
+
+// An output buffer over a file descriptor that fails once a stop was
+// requested, so that a cancelled save ends without writing the rest.
+class FdBuffer : public std::streambuf {
+public:
+    FdBuffer(int fd, std::stop_token stop) : fd_(fd), stop_(std::move(stop)) { setp(buffer_, buffer_ + sizeof buffer_); }
+    int Error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!Drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+private:
+    bool Drain() {
+        if (stop_.stop_requested() || StopSignalArrived()) return false;
+        const char* p = pbase();
+        while (p < pptr()) {
+            const ssize_t n = ::write(fd_, p, static_cast<size_t>(pptr() - p));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : EIO;
+                return false;
+            }
+            p += n;
+        }
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return true;
+    }
+
+    int fd_;
+    std::stop_token stop_;
+    int error_ = 0;
+    char buffer_[1 << 16];
+};
+
+int FsyncFd(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+void SyncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    FsyncFd(fd);  // the new name is durable too; a file system that cannot says so and nothing is lost
+    ::close(fd);
+}
+
+}  // namespace
+
+bool IsExistingFile(const std::string& path) {
+    struct stat st;
+    return StatOf(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool IsExistingDirectory(const std::string& path) {
+    struct stat st;
+    return StatOf(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
+
+FileError::FileError(const std::string& step, int error)
+    : std::runtime_error(error ? step + " (" + std::strerror(error) + ")" : step), step_(step), error_(error) {}
+
+// ---- AtomicFile ----
+
+struct AtomicFile::State {
+    std::string path;
+    std::string dir;
+    std::stop_token stop;
+    int fd = -1;
+    Kind kind = Kind::Unnamed;
+    std::string temporaryPath;
+    bool registered = false;
+    bool committed = false;
+    std::unique_ptr<FdBuffer> buffer;
+    std::unique_ptr<std::ostream> out;
+};
+
+AtomicFile::AtomicFile(const std::string& path, std::stop_token stop, bool namedOnly)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.path = path;
+    s.stop = std::move(stop);
+    std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    s.dir = dir.empty() ? "." : dir.string();
+    const std::string cannotCreate = "невозможно создать временный файл в папке \"" + s.dir + "\"";
+
+#ifdef O_TMPFILE
+    // Linking an unnamed file needs its /proc/self/fd entry.
+    if (!namedOnly && ::access("/proc/self/fd", X_OK) == 0) {
+        s.fd = ::open(s.dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (s.fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOTSUP)
+            throw FileError(cannotCreate, errno);
+    }
+#endif
+    if (s.fd < 0) {
+        s.kind = Kind::Named;
+        std::string pattern = s.dir + "/." + std::filesystem::path(path).filename().string() + ".XXXXXX";
+        s.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (s.fd < 0) throw FileError(cannotCreate, errno);
+        s.temporaryPath = pattern;
+        s.registered = RegisterPending(pattern);
+        // mkstemp makes the file readable by its owner only; a new file gets
+        // the usual permissions.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(s.fd, 0666 & ~mask);
+    }
+    s.buffer = std::make_unique<FdBuffer>(s.fd, s.stop);
+    s.out = std::make_unique<std::ostream>(s.buffer.get());
+}
+
+AtomicFile::~AtomicFile() {
+    State& s = *state_;
+    if (s.fd >= 0) ::close(s.fd);
+    if (s.kind == Kind::Named && !s.committed) ::unlink(s.temporaryPath.c_str());
+    if (s.registered) UnregisterPending();
+}
+
+std::ostream& AtomicFile::Out() { return *state_->out; }
+AtomicFile::Kind AtomicFile::FileKind() const { return state_->kind; }
+const std::string& AtomicFile::TemporaryPath() const { return state_->temporaryPath; }
+
+void AtomicFile::Commit() {
+    State& s = *state_;
+    s.out->flush();
+    const auto stopped = [&] { return s.stop.stop_requested() || StopSignalArrived(); };
+    if (stopped()) throw WriteStopped{};
+    if (!*s.out) throw FileError("ошибка записи", s.buffer->Error());
+    if (const int err = FsyncFd(s.fd)) throw FileError("ошибка записи", err);
+    if (stopped()) throw WriteStopped{};  // the sync takes long: look again before the file appears
+    const std::string replaceFailed = "не удалось заменить файл";
+    if (s.kind == Kind::Named) {
+        if (::rename(s.temporaryPath.c_str(), s.path.c_str()) != 0) throw FileError(replaceFailed, errno);
+    } else {
+        const std::string self = "/proc/self/fd/" + std::to_string(s.fd);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, s.path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno != EEXIST) throw FileError(replaceFailed, errno);
+            // A file is in the way: link under a free name beside it, then
+            // rename over it, which replaces it in one step.
+            const std::string base = s.dir + "/." + std::filesystem::path(s.path).filename().string() + "." +
+                                     std::to_string(::getpid()) + ".";
+            std::string beside;
+            for (int i = 0;; ++i) {
+                beside = base + std::to_string(i);
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, beside.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+                if (errno != EEXIST || i == 100) throw FileError(replaceFailed, errno);
+            }
+            if (::rename(beside.c_str(), s.path.c_str()) != 0) {
+                const int err = errno;
+                ::unlink(beside.c_str());
+                throw FileError(replaceFailed, err);
+            }
+        }
+    }
+    s.committed = true;
+    if (s.registered) {
+        UnregisterPending();
+        s.registered = false;
+    }
+    SyncDirectory(s.dir);
+}
+
+// ---- signals ----
+
+void RemovePendingTemporaryFile() noexcept {
+    if (gPendingState.load() == 2) ::unlink(gPendingPath);
+}
+
+namespace {
+
+void RemoveAndEnd(int sig) {
+    RemovePendingTemporaryFile();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+int gSignalPipe = -1;
+int gSignalExitStatus = 0;
+
+void OnStopSignal(int) {
+    const int saved = errno;
+    if (gStopSignals.fetch_add(1) > 0) {
+        RemovePendingTemporaryFile();
+        ::_exit(gSignalExitStatus);
+    }
+    const char stop = 's';
+    [[maybe_unused]] const ssize_t n = ::write(gSignalPipe, &stop, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+void RemoveTemporaryFilesOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = &RemoveAndEnd;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+struct StopOnSignals::State {
+    int pipe[2] = {-1, -1};
+    std::thread watcher;
+    std::atomic<bool> signalled{false};
+    struct sigaction oldInt {};
+    struct sigaction oldTerm {};
+};
+
+StopOnSignals::StopOnSignals(std::stop_source source, int exitStatus) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    if (::pipe2(s.pipe, O_CLOEXEC) != 0) throw FileError("невозможно создать канал", errno);
+    gSignalPipe = s.pipe[1];
+    gSignalExitStatus = exitStatus;
+    gStopSignals = 0;
+    s.watcher = std::thread([&s, source]() mutable {
+        for (;;) {
+            char c = 0;
+            const ssize_t n = ::read(s.pipe[0], &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || c == 'q') return;
+            s.signalled = true;
+            source.request_stop();
+        }
+    });
+    struct sigaction action {};
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &s.oldInt);
+    ::sigaction(SIGTERM, &action, &s.oldTerm);
+}
+
+StopOnSignals::~StopOnSignals() {
+    State& s = *state_;
+    ::sigaction(SIGINT, &s.oldInt, nullptr);
+    ::sigaction(SIGTERM, &s.oldTerm, nullptr);
+    const char quit = 'q';
+    while (::write(s.pipe[1], &quit, 1) < 0 && errno == EINTR) {
+    }
+    s.watcher.join();
+    gSignalPipe = -1;
+    gStopSignals = 0;
+    ::close(s.pipe[0]);
+    ::close(s.pipe[1]);
+}
+
+bool StopOnSignals::Signalled() const { return state_->signalled; }
+
+}  // namespace quill::platform

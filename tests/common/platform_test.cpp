@@ -1,0 +1,173 @@
+// The platform layer: files that appear whole or not at all, in both kinds,
+// and SIGINT turned into a stop request.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "common/platform.h"
+
+namespace quill::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quill-platform-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
+    std::string Read(const fs::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path dir;
+};
+
+TEST_F(AtomicFileTest, TheFileAppearsOnlyWhenCommittedInBothKinds) {
+    for (const bool namedOnly : {false, true}) {
+        SCOPED_TRACE(namedOnly ? "named" : "unnamed where possible");
+        const fs::path target = dir / "book.xml";
+        {
+            AtomicFile file(target.string(), {}, namedOnly);
+            if (namedOnly) {
+                EXPECT_EQ(file.FileKind(), AtomicFile::Kind::Named);
+            }
+            const std::string big(3 << 20, 'x');  // several buffers' worth
+            file.Out() << big << "end";
+            EXPECT_FALSE(fs::exists(target));
+            // Only the named kind shows in the folder while it is written.
+            EXPECT_EQ(Entries(), file.FileKind() == AtomicFile::Kind::Named ? 1u : 0u);
+            file.Commit();
+        }
+        EXPECT_EQ(Entries(), 1u);
+        EXPECT_EQ(fs::file_size(target), (3u << 20) + 3);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st;
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+        // A second file of the same name replaces the first in one step.
+        {
+            AtomicFile file(target.string(), {}, namedOnly);
+            file.Out() << "second";
+            file.Commit();
+        }
+        EXPECT_EQ(Read(target), "second");
+        EXPECT_EQ(Entries(), 1u);
+        fs::remove(target);
+    }
+}
+
+TEST_F(AtomicFileTest, UnixFileSystemsGiveAnUnnamedFile) {
+    // The temporary folder is on a local file system that knows O_TMPFILE on
+    // every machine we build on; the named kind is only a fallback.
+    AtomicFile file((dir / "a.xml").string());
+    if (file.FileKind() == AtomicFile::Kind::Named) GTEST_SKIP() << "this file system refuses O_TMPFILE";
+    EXPECT_TRUE(file.TemporaryPath().empty());
+}
+
+TEST_F(AtomicFileTest, DiscardedOrStoppedFilesLeaveNothing) {
+    for (const bool namedOnly : {false, true}) {
+        {
+            AtomicFile file((dir / "a.xml").string(), {}, namedOnly);
+            file.Out() << "data";
+        }
+        EXPECT_EQ(Entries(), 0u);
+
+        std::stop_source stop;
+        {
+            AtomicFile file((dir / "b.xml").string(), stop.get_token(), namedOnly);
+            file.Out() << std::string(100000, 'x');
+            stop.request_stop();
+            file.Out() << std::string(100000, 'y');
+            EXPECT_FALSE(file.Out().good());
+            EXPECT_THROW(file.Commit(), WriteStopped);
+        }
+        EXPECT_EQ(Entries(), 0u);
+    }
+}
+
+TEST_F(AtomicFileTest, SignalHandlersRemoveThePendingNamedFile) {
+    AtomicFile file((dir / "c.xml").string(), {}, true);
+    file.Out() << "data";
+    file.Out().flush();
+    ASSERT_TRUE(fs::exists(file.TemporaryPath()));
+    EXPECT_EQ(fs::path(file.TemporaryPath()).filename().string().front(), '.');
+    RemovePendingTemporaryFile();
+    EXPECT_FALSE(fs::exists(file.TemporaryPath()));
+}
+
+// A program that lets SIGTERM end it (the window) still takes the named
+// temporary file with it.
+TEST_F(AtomicFileTest, TerminationSignalsRemoveThePendingNamedFileBeforeEnding) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RemoveTemporaryFilesOnSignals();
+        AtomicFile file((dir / "d.xml").string(), {}, true);
+        file.Out() << "data";
+        file.Out().flush();
+        ::raise(SIGTERM);
+        ::_exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(Entries(), 0u);
+}
+
+TEST_F(AtomicFileTest, AMissingFolderIsAFileError) {
+    try {
+        AtomicFile file((dir / "missing" / "a.xml").string());
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Step(), "невозможно создать временный файл в папке \"" + (dir / "missing").string() + "\"");
+        EXPECT_EQ(e.Error(), ENOENT);
+    }
+}
+
+TEST(FileChecks, FilesAndDirectories) {
+    const std::string self = fs::temp_directory_path().string();
+    EXPECT_TRUE(IsExistingDirectory(self));
+    EXPECT_FALSE(IsExistingFile(self));
+    EXPECT_FALSE(IsExistingDirectory(""));
+    EXPECT_FALSE(IsExistingFile(self + "/quill-no-such-file"));
+}
+
+TEST(StopOnSignals, SigintRequestsAStop) {
+    std::stop_source source;
+    {
+        StopOnSignals signals(source, 4);
+        EXPECT_FALSE(signals.Signalled());
+        ::raise(SIGINT);
+        for (int i = 0; i < 500 && !source.stop_requested(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(source.stop_requested());
+        EXPECT_TRUE(signals.Signalled());
+    }
+    // The previous handler is back.
+    struct sigaction now {};
+    ::sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+}  // namespace
+}  // namespace quill::platform
