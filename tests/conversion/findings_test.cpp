@@ -34,24 +34,24 @@ protected:
         out = fs::temp_directory_path() / ("quill-findings-" + std::to_string(::getpid()));
         fs::remove_all(out);
         fs::create_directories(out);
-        entries.eINN = "7701234567";
-        entries.eKPP = "770101001";
-        entries.eMRI = "7701";
-        entries.eIFNS = "7702";
-        entries.edtXML2 = out.string();
+        entries.sellerInn = "7701234567";
+        entries.sellerKpp = "770101001";
+        entries.mriCode = "7701";
+        entries.ifnsCode = "7702";
+        entries.targetFolder = out.string();
     }
     void TearDown() override { fs::remove_all(out); }
 
     ConversionResult Run(const std::string& book) {
-        entries.eExcel = kData + book;
+        entries.sourcePath = kData + book;
         lines.lines.clear();
-        RunContext context{report, progress, prompts, [] { return std::string("20240401"); }, [] { return kGuid; }};
+        RunContext context{report, progress, prompts, {}, [] { return std::string("20240401"); }, [] { return kGuid; }};
         return RunConversion(entries, fields, context);
     }
     // The general layout of the xlwt books: our own reader, ";" joins the pairs.
     void General() {
-        entries.rb1C = false;
-        entries.eNumDateSFDivider = ";";
+        entries.layout = Layout::General;
+        entries.numDateDivider = ";";
     }
     std::vector<std::string> Records(MessageSeverity severity) const {
         std::vector<std::string> out;
@@ -101,7 +101,7 @@ TEST_F(FindingsTest, RowErrorsInTheSecondCellOfMergedPairsThroughOurOwnReader) {
     EXPECT_EQ(report.Records()[0].sheet, "Продажи");
 
     // Force mode writes the lines without the field's name; the record keeps it.
-    entries.IsShiftDown = true;
+    entries.force = true;
     const ConversionResult forced = Run("pairs-errors.xls");
     EXPECT_EQ(forced.outcome, ConversionOutcome::Saved);
     EXPECT_EQ(forced.errors, 2);
