@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "conversion/cell_address.h"
+#include "workbook/file_kind.h"
 
 namespace quill {
 
@@ -143,10 +144,13 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
     const std::string trimmed = Trim(path);
     try {
         source.Open(trimmed);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         prompts.ShowMessage("Внимание", PromptIcon::Information,
                             "Невозможно открыть файл \"" + trimmed + "\".\r\n" +
                                 "Возможно он используется или открыт в другой программе.");
+        // The box's text is the same for every failure; the log says which it was.
+        if (const std::string reason = OpenFailureReason(trimmed, &e); !reason.empty())
+            log.Append("Причина: " + reason);
         return false;
     }
     if (rules.automation) {

@@ -29,8 +29,13 @@ TXmlPartReader::~TXmlPartReader() {
     xmlSetGenericErrorFunc(FSavedGenericContext, FSavedGenericError);
 }
 
-void TXmlPartReader::Fail(const std::string& reason) const {
-    throw EXLSXError(FStream.Package().FileName(), "the part \"" + PartName() + "\" " + reason);
+void TXmlPartReader::Fail(const std::string& reason) const { FailAtCell({}, reason); }
+
+void TXmlPartReader::FailAtCell(const std::string& cell, const std::string& reason) const {
+    EXLSXError error(FStream.Package().FileName(), "the part \"" + PartName() + "\" " + reason);
+    error.Place().Part = PartName();
+    error.Place().Cell = cell;
+    throw error;
 }
 
 int TXmlPartReader::IoRead(void* context, char* buffer, int length) {
