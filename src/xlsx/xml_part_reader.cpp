@@ -29,12 +29,9 @@ TXmlPartReader::~TXmlPartReader() {
     xmlSetGenericErrorFunc(FSavedGenericContext, FSavedGenericError);
 }
 
-void TXmlPartReader::Fail(const std::string& reason) const { FailAtCell({}, reason); }
-
-void TXmlPartReader::FailAtCell(const std::string& cell, const std::string& reason) const {
+void TXmlPartReader::Fail(const std::string& reason) const {
     EXLSXError error(FStream.Package().FileName(), "the part \"" + PartName() + "\" " + reason);
     error.Place().Part = PartName();
-    error.Place().Cell = cell;
     throw error;
 }
 

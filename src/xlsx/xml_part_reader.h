@@ -72,9 +72,8 @@ public:
     void SkipElement();
 
     const std::string& PartName() const { return FStream.PartName(); }
+    // The error keeps the part as data.
     [[noreturn]] void Fail(const std::string& reason) const;
-    // The same, for a failure at one cell of the part ("B7").
-    [[noreturn]] void FailAtCell(const std::string& cell, const std::string& reason) const;
 
 private:
     static int IoRead(void* context, char* buffer, int length);
