@@ -42,7 +42,7 @@ std::vector<ProbeCell> HeaderSearchMix(size_t count) {
 
 void BM_FormatCellValue_HeaderSearchMix(benchmark::State& state) {
     const auto cells = HeaderSearchMix(250000);
-    const LocaleFormatSettings& fs = CurrentFormatSettings();
+    const LocaleFormatSettings& fs = DefaultFormatSettings();
     for (auto _ : state) {
         size_t bytes = 0;
         for (const auto& c : cells) bytes += FormatCellValue(c.value, c.ifmt, c.format, fs).size();
@@ -115,7 +115,7 @@ void BM_ValueAsString_EmptyProbe(benchmark::State& state) {
 BENCHMARK(BM_ValueAsString_EmptyProbe)->Unit(benchmark::kMillisecond);
 
 void RunOne(benchmark::State& state, TCellValueView v, int ifmt, std::string_view format) {
-    const LocaleFormatSettings& fs = CurrentFormatSettings();
+    const LocaleFormatSettings& fs = DefaultFormatSettings();
     for (auto _ : state) benchmark::DoNotOptimize(FormatCellValue(v, ifmt, format, fs));
     state.SetItemsProcessed(state.iterations());
 }

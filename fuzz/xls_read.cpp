@@ -17,10 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TXLSFile xls;
     try {
         xls.OpenBytes(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const std::runtime_error&) {
-        // EXLSError, ECFileError and the plain errors of encrypted files.
-    } catch (const EListError&) {
-        // A shared string index beyond the table.
+    } catch (const ECoreError&) {
+        // EXLSError, ECFileError, the errors of encrypted files, and
+        // EListError for a shared string index beyond the table.
     }
     TSheets& sheets = xls.Workbook().Sheets();
     for (int i = 0; i < sheets.Count(); ++i) {

@@ -29,7 +29,7 @@ void ReadRecords(TCFileStream* stream) {
         switch (r.RecNum) {
         case 0x0085:
             r.Data.SkipBytes(6);
-            ReadShortXLUnicodeString(r.Data).DecodedUtf8();
+            ReadShortXLUnicodeString(r.Data).DecodedUtf8(kDefaultCodePage);
             break;
         case 0x0204:
         case 0x041E:
@@ -41,14 +41,14 @@ void ReadRecords(TCFileStream* stream) {
             uint8_t flags = 0;
             r.Data.ReadWord(cch);
             r.Data.ReadByte(flags);
-            ReadSplitChars(r, cch, flags & 1, fetchContinue).DecodedUtf8();
+            ReadSplitChars(r, cch, flags & 1, fetchContinue).DecodedUtf8(kDefaultCodePage);
             break;
         }
         case 0x00FC: {
             r.Data.SkipBytes(8);
             TSSTString s;
             bool failed = false;
-            while (ReadSSTString(r, fetchContinue, s, failed) && !failed) s.Text.DecodedUtf8();
+            while (ReadSSTString(r, fetchContinue, s, failed) && !failed) s.Text.DecodedUtf8(kDefaultCodePage);
             break;
         }
         case 0x002F: {
@@ -62,7 +62,7 @@ void ReadRecords(TCFileStream* stream) {
             r.Data.ReadBytes(verifier, 16);
             r.Data.ReadBytes(hash, 16);
             TMD5Digest digest;
-            if (!VerifyRC4Password(DefaultFilePassword(), salt, verifier, hash, digest)) return;
+            if (!VerifyRC4Password(kDefaultFilePassword, salt, verifier, hash, digest)) return;
             biff.SetBIFF8Encryption(digest);
             break;
         }

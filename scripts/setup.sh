@@ -3,9 +3,16 @@
 # that are missing), then configures and builds Quillbook.
 #   scripts/setup.sh              release build in build/
 #   scripts/setup.sh --sanitize   AddressSanitizer + UBSan build in build-asan/
+#   scripts/setup.sh --fuzz       clang + libFuzzer, fuzz targets in build-fuzz/
 #   scripts/setup.sh --deps-only  install packages only
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+mode="${1:-}"
+case "$mode" in
+  ""|--sanitize|--fuzz|--deps-only) ;;
+  *) echo "usage: $0 [--sanitize|--fuzz|--deps-only]" >&2; exit 2 ;;
+esac
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config
@@ -14,6 +21,8 @@ PACKAGES=(
   qt6-base-dev
   python3 python3-xlrd python3-xlwt python3-openpyxl python3-xmlschema python3-odf
 )
+# The fuzz targets need clang and its libFuzzer/sanitizer runtimes.
+if [ "$mode" = --fuzz ]; then PACKAGES+=(clang libclang-rt-14-dev); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,12 +35,13 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-mode="${1:-}"
 case "$mode" in
   --deps-only) exit 0 ;;
   --sanitize) dir=build-asan; extra=(-DQUILLBOOK_SANITIZE=ON -DQUILLBOOK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
+  --fuzz) dir=build-fuzz
+          extra=(-DCMAKE_CXX_COMPILER=clang++ -DQUILLBOOK_FUZZ=ON -DQUILLBOOK_TESTS=OFF
+                 -DQUILLBOOK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   "") dir=build; extra=() ;;
-  *) echo "usage: $0 [--sanitize|--deps-only]" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >/dev/null
 cmake --build "$dir"

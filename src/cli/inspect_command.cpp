@@ -108,7 +108,7 @@ CellLine Describe(TCell& cell) {
         break;
     case TCellValueKind::AnsiText:
         line.kind = "text";
-        line.value = DecodeAnsi(v.text);
+        line.value = DecodeAnsi(v.text, v.codePage);
         break;
     default: break;
     }
@@ -161,14 +161,27 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitUsage;
     }
 
+    // .xls or .xlsx by content; an .xlsx sheet other than the first needs
+    // its cells loaded too.
+    TXLSXReadOptions xlsxOptions;
+    xlsxOptions.AllSheetCells = cells && sheetIndex > 0;
+    TWorkbookFile file;
     try {
-        // .xls or .xlsx by content; an .xlsx sheet other than the first
-        // needs its cells loaded too.
-        TXLSXReadOptions xlsxOptions;
-        xlsxOptions.AllSheetCells = cells && sheetIndex > 0;
-        TWorkbookFile file;
         file.Open(path, password, xlsxOptions);
+    } catch (const std::exception& e) {
+        // The reader's own message, then why in the user's language.
+        std::cerr << e.what() << "\n";
+        if (const std::string reason = OpenFailureReason(path, &e); !reason.empty())
+            std::cerr << "Причина: " << reason << "\n";
+        return kExitNotOk;
+    }
+    try {
         TSheets& sheets = file.Workbook().Sheets();
+        if (cells && sheetIndex >= sheets.Count()) {
+            std::cerr << "Нет листа с номером " << sheetIndex << ": листов в книге " << sheets.Count()
+                      << " (номера с 0)\n";
+            return kExitNotOk;
+        }
         std::vector<CellLine> lines;
         if (cells) {
             TCells& c = sheets.GetSheet(sheetIndex).Cells();

@@ -1,20 +1,13 @@
-// The reader-wide code page for 8-bit workbook text.
+// Decoding a workbook's 8-bit text with its code page.
 #include "common/code_page.h"
 
 #include "common/encoding.h"
 
 namespace quill {
 
-namespace {
-int gCodePage = 1251;
-}
-
-int WorkbookCodePage() { return gCodePage; }
-void SetWorkbookCodePage(int codePage) { gCodePage = codePage; }
-
 // Text ends at the first zero byte, as the platform conversion takes it.
-std::string DecodeAnsi(std::string_view bytes) {
-    return DecodeCodePage(bytes.substr(0, bytes.find('\0')), gCodePage);
+std::string DecodeAnsi(std::string_view bytes, int codePage) {
+    return DecodeCodePage(bytes.substr(0, bytes.find('\0')), codePage);
 }
 
 }  // namespace quill

@@ -1,5 +1,5 @@
-// The reader-wide code page for 8-bit text in workbooks (sheet names, format
-// strings, 8-bit cell text). The most recently made workbook file decides it.
+// Decoding 8-bit text of workbooks (sheet names, format strings, 8-bit cell
+// text) with the code page of the workbook it came from.
 #pragma once
 
 #include <string>
@@ -7,11 +7,11 @@
 
 namespace quill {
 
-// Windows code page number; 1251 (the Russian ANSI code page) by default.
-int WorkbookCodePage();
-void SetWorkbookCodePage(int codePage);
+// The Russian ANSI code page: what a workbook's 8-bit text is taken to be
+// until its reader is told otherwise.
+inline constexpr int kDefaultCodePage = 1251;
 
-// 8-bit text in WorkbookCodePage() -> UTF-8.
-std::string DecodeAnsi(std::string_view bytes);
+// 8-bit text in the Windows code page codePage -> UTF-8.
+std::string DecodeAnsi(std::string_view bytes, int codePage);
 
 }  // namespace quill

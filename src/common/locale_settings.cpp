@@ -54,14 +54,9 @@ LocaleFormatSettings LocaleFormatSettings::EnglishUS() {
     return s;
 }
 
-namespace {
-LocaleFormatSettings& Current() {
-    static LocaleFormatSettings settings = LocaleFormatSettings::Russian();
+const LocaleFormatSettings& DefaultFormatSettings() {
+    static const LocaleFormatSettings settings = LocaleFormatSettings::Russian();
     return settings;
 }
-}  // namespace
-
-const LocaleFormatSettings& CurrentFormatSettings() { return Current(); }
-void SetCurrentFormatSettings(const LocaleFormatSettings& settings) { Current() = settings; }
 
 }  // namespace quill

@@ -37,8 +37,8 @@ struct LocaleFormatSettings {
     static LocaleFormatSettings EnglishUS();
 };
 
-// The settings the program runs with; Russian unless a front end sets others.
-const LocaleFormatSettings& CurrentFormatSettings();
-void SetCurrentFormatSettings(const LocaleFormatSettings& settings);
+// The Russian preset as one shared read-only object: what rendering uses
+// when no run, workbook or caller gives its own settings.
+const LocaleFormatSettings& DefaultFormatSettings();
 
 }  // namespace quill

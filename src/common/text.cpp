@@ -12,11 +12,6 @@ namespace {
 
 bool IsTrimmed(unsigned char c) { return c <= 0x20; }
 
-std::string& TextLocaleName() {
-    static std::string name = "ru_RU";
-    return name;
-}
-
 // Locale-dependent special cases of simple case mapping (Turkic dotted i);
 // everything else follows ICU's per-code-point mapping.
 char32_t MapUpper(char32_t cp, bool turkic) {
@@ -47,10 +42,7 @@ std::string MapCodePoints(std::string_view s, Map map) {
     return out;
 }
 
-bool IsTurkic() {
-    const std::string& n = TextLocaleName();
-    return n.rfind("tr", 0) == 0 || n.rfind("az", 0) == 0;
-}
+bool IsTurkic(std::string_view locale) { return locale.substr(0, 2) == "tr" || locale.substr(0, 2) == "az"; }
 
 }  // namespace
 
@@ -144,13 +136,13 @@ size_t CodePointLength(std::string_view s) {
     return n;
 }
 
-std::string UpperCase(std::string_view s) {
-    const bool turkic = IsTurkic();
+std::string UpperCase(std::string_view s, std::string_view icuLocale) {
+    const bool turkic = IsTurkic(icuLocale);
     return MapCodePoints(s, [turkic](char32_t cp) { return MapUpper(cp, turkic); });
 }
 
-std::string LowerCase(std::string_view s) {
-    const bool turkic = IsTurkic();
+std::string LowerCase(std::string_view s, std::string_view icuLocale) {
+    const bool turkic = IsTurkic(icuLocale);
     return MapCodePoints(s, [turkic](char32_t cp) { return MapLower(cp, turkic); });
 }
 
@@ -218,7 +210,5 @@ std::string Utf16ToUtf8(std::u16string_view s) {
     }
     return out;
 }
-
-void SetTextLocale(const std::string& icuLocale) { TextLocaleName() = icuLocale; }
 
 }  // namespace quill

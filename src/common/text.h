@@ -19,10 +19,13 @@ bool IsBlank(std::string_view s);
 // Number of code points of valid UTF-8 (an invalid byte counts as one).
 size_t CodePointLength(std::string_view s);
 
-// Upper case per code point under the user's locale (ICU simple case mapping:
-// the result has the same code-point count; Cyrillic included).
-std::string UpperCase(std::string_view s);
-std::string LowerCase(std::string_view s);
+// The user's locale for case mapping unless a caller names another.
+inline constexpr std::string_view kTextLocale = "ru_RU";
+
+// Upper case per code point under a locale (ICU simple case mapping: the
+// result has the same code-point count; Cyrillic included).
+std::string UpperCase(std::string_view s, std::string_view icuLocale = kTextLocale);
+std::string LowerCase(std::string_view s, std::string_view icuLocale = kTextLocale);
 
 // Replaces every occurrence of from, left to right; the inserted text is not
 // searched again. An empty from changes nothing.
@@ -42,8 +45,5 @@ std::string Utf16ToUtf8(std::u16string_view s);
 void AppendUtf8(std::string& out, char32_t cp);
 // Decodes the code point at s[pos]; advances pos. Invalid bytes give U+FFFD.
 char32_t NextCodePoint(std::string_view s, size_t& pos);
-
-// The user's locale for case mapping (default "ru_RU"); front ends may change it.
-void SetTextLocale(const std::string& icuLocale);
 
 }  // namespace quill

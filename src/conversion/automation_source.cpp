@@ -6,7 +6,7 @@
 
 namespace quill {
 
-AutomationSource::AutomationSource() = default;
+AutomationSource::AutomationSource(const LocaleFormatSettings& settings) : cells_(settings) {}
 AutomationSource::~AutomationSource() = default;
 
 void AutomationSource::Open(const std::string& path) {

@@ -17,7 +17,7 @@ class TWorkbookFile;
 
 class AutomationSource : public CellSource {
 public:
-    AutomationSource();
+    explicit AutomationSource(const LocaleFormatSettings& settings = DefaultFormatSettings());
     ~AutomationSource() override;
     CellSourceKind Kind() const override { return CellSourceKind::Automation; }
     void Open(const std::string& path) override;

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "common/core_error.h"
 #include "conversion/input_checks.h"
 
 namespace quill {
 
-class EBatchListError : public std::runtime_error {
+class EBatchListError : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 struct TBatchBook {

@@ -5,13 +5,13 @@
 
 namespace quill {
 
-std::unique_ptr<CellSource> MakeCellSource(bool useAutomation) {
-    if (useAutomation) return std::make_unique<AutomationSource>();
-    return std::make_unique<WorkbookSource>();
+std::unique_ptr<CellSource> MakeCellSource(bool useAutomation, const LocaleFormatSettings& settings) {
+    if (useAutomation) return std::make_unique<AutomationSource>(settings);
+    return std::make_unique<WorkbookSource>(settings);
 }
 
 bool ReadExcelFile(const ConversionOptions& options, TXMLFields& fields, RunContext& context, SheetPlace* place) {
-    const std::unique_ptr<CellSource> source = MakeCellSource(UseAutomation(options));
+    const std::unique_ptr<CellSource> source = MakeCellSource(UseAutomation(options), options.FormatSettings);
     return ReadSheet(*source, options.SourcePath, fields, context, place);
 }
 

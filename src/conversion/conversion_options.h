@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "common/locale_settings.h"
+
 namespace quill {
 
 struct ConversionOptions {
@@ -31,6 +33,8 @@ struct ConversionOptions {
     // against its schema; both off unless asked for.
     bool ExtraChecks = false;
     bool ValidateAfterSave = false;
+    // The regional settings of the run: cell texts and number reading follow them.
+    LocaleFormatSettings FormatSettings = LocaleFormatSettings::Russian();
 };
 
 }  // namespace quill

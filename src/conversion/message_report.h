@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "common/core_error.h"
 #include "common/message_record.h"
 
 namespace quill {
 
 // A report that could not be written; the message names the file.
-class EReportError : public std::runtime_error {
+class EReportError : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 enum class ReportFormat { Csv, Xlsx, JsonLines };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "common/core_error.h"
 #include "common/text.h"
 #include "conversion/extra_checks.h"
 #include "conversion/output_name.h"
@@ -15,7 +16,7 @@
 namespace quill {
 
 int CorrNumFromText(const std::string& text) {
-    const auto fail = [&]() { return std::runtime_error("'" + text + "' is not a valid integer value"); };
+    const auto fail = [&]() { return EConvertError("'" + text + "' is not a valid integer value"); };
     const std::string t = TrimLeft(text);
     size_t i = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
@@ -47,6 +48,7 @@ SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutoma
                        context.guidText ? context.guidText() : GuidText());
     TXMLSalesBook book(log, context.prompts);  // released on every way out
     book.Create(fileName, corrNum, options.LastActual, options.DataType);
+    book.SetFormatSettings(options.FormatSettings);
     book.SetFormWithErrors(options.FormWithErrors);
     book.SetUseBook(options.UseBook);
     if (options.FormWithErrors) log.Append("Формирование XML-файла в любом случае (при наличии ошибок) включено!");

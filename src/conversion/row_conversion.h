@@ -16,7 +16,7 @@ namespace quill {
 inline constexpr int kErrorLimit = 300;
 
 // The correction number typed as text; a text that is not a decimal integer
-// raises std::runtime_error "'<text>' is not a valid integer value".
+// raises EConvertError "'<text>' is not a valid integer value".
 int CorrNumFromText(const std::string& text);
 
 struct SalesBookResult {

@@ -4,6 +4,7 @@
 #include "common/platform.h"
 #include "common/text.h"
 #include "conversion/cell_address.h"
+#include "workbook/file_kind.h"
 
 namespace quill {
 
@@ -145,10 +146,14 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
     source.WatchLoading(&progress, context.stop);
     try {
         source.Open(trimmed);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         context.prompts.ShowMessage("Внимание", PromptIcon::Information,
-                                    "Невозможно открыть файл \"" + trimmed + "\".\r\n" +
+                                    "Невозможно открыть файл \"" + trimmed + "\".
+" +
                                         "Возможно он используется или открыт в другой программе.");
+        // The box's text is the same for every failure; the log says which it was.
+        if (const std::string reason = OpenFailureReason(trimmed, &e); !reason.empty())
+            context.log.Append("Причина: " + reason);
         return false;
     }
     ThrowIfStopRequested(context.stop);

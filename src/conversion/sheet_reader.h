@@ -21,7 +21,8 @@ namespace quill {
 bool UseAutomation(const ConversionOptions& options);
 
 // The cell source of a run: the automation rules or our own reader's.
-std::unique_ptr<CellSource> MakeCellSource(bool useAutomation);
+std::unique_ptr<CellSource> MakeCellSource(bool useAutomation,
+                                           const LocaleFormatSettings& settings = DefaultFormatSettings());
 
 // Reads the workbook at `path` (trimmed here) through `source` into `fields`,
 // which must have been emptied by InitXMLFields. True when at least one data

@@ -21,7 +21,7 @@ bool WorkbookCells::Inside(int row, int column) const {
 
 std::string WorkbookCells::DisplayText(int row, int column) {
     if (!Inside(row, column)) return {};
-    return sheet_->Cells().GetCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column)).ValueAsString();
+    return sheet_->Cells().GetCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column)).ValueAsString(*settings_);
 }
 
 std::string WorkbookCells::ValueText(int row, int column) {
@@ -29,7 +29,7 @@ std::string WorkbookCells::ValueText(int row, int column) {
     // A cell the sheet does not hold has no value: no temporary cell is needed.
     TCell cell;
     if (!sheet_->Cells().FindCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column), cell)) return {};
-    return GeneralValueText(cell.Value());
+    return GeneralValueText(cell.Value(), *settings_);
 }
 
 bool WorkbookCells::Merged(int row, int column) {

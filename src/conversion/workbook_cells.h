@@ -6,12 +6,16 @@
 
 #include <string>
 
+#include "common/locale_settings.h"
 #include "workbook/workbook.h"
 
 namespace quill {
 
 class WorkbookCells {
 public:
+    // Texts are rendered under these settings (kept by reference).
+    explicit WorkbookCells(const LocaleFormatSettings& settings = DefaultFormatSettings()) : settings_(&settings) {}
+
     // Sheet 0 of the workbook (or the one given); a workbook without sheets
     // is refused with EXLSError EXLS_NOSHEETS (an opening failure for the caller).
     void Attach(TWorkbook& workbook, int sheetIndex = 0);
@@ -27,6 +31,7 @@ public:
 
 private:
     bool Inside(int row, int column) const;
+    const LocaleFormatSettings* settings_;
     TSheet* sheet_ = nullptr;
     int64_t maxRow_ = 0;
     int64_t maxColumn_ = 0;

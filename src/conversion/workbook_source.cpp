@@ -6,7 +6,7 @@
 
 namespace quill {
 
-WorkbookSource::WorkbookSource() = default;
+WorkbookSource::WorkbookSource(const LocaleFormatSettings& settings) : cells_(settings) {}
 WorkbookSource::~WorkbookSource() = default;
 
 void WorkbookSource::Open(const std::string& path) {

@@ -15,7 +15,7 @@ class TXLSFile;
 
 class WorkbookSource : public CellSource {
 public:
-    WorkbookSource();
+    explicit WorkbookSource(const LocaleFormatSettings& settings = DefaultFormatSettings());
     ~WorkbookSource() override;
     CellSourceKind Kind() const override { return CellSourceKind::Workbook; }
     void Open(const std::string& path) override;

@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "common/core_error.h"
+
 namespace quill {
 
-class EDeclarationReadError : public std::runtime_error {
+class EDeclarationReadError : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 struct TTableCell {

@@ -11,13 +11,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/core_error.h"
 #include "declaration/declaration_table.h"
 
 namespace quill {
 
-class ETableWriteError : public std::runtime_error {
+class ETableWriteError : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 class TTableFileWriter : public TTableSink {

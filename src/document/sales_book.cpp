@@ -113,7 +113,7 @@ void TXMLSalesBook::SetFormatSettings(const LocaleFormatSettings& aSettings) {
 }
 
 const LocaleFormatSettings& TXMLSalesBook::Settings() const {
-    return FSettings ? *FSettings : CurrentFormatSettings();
+    return FSettings ? *FSettings : DefaultFormatSettings();
 }
 
 }  // namespace quill

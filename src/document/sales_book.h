@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/core_error.h"
 #include "common/locale_settings.h"
 #include "common/message_log.h"
 #include "document/xml_tree.h"
@@ -22,9 +23,9 @@
 namespace quill {
 
 // A failed save. The message names the file.
-class EXMLSaveError : public std::runtime_error {
+class EXMLSaveError : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 // Sales values per VAT rate as texts: of one line, or the totals of the book.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/code_page.h"
+
 namespace quill {
 
 enum class TCellValueKind : uint8_t {
@@ -14,7 +16,7 @@ enum class TCellValueKind : uint8_t {
     Number,    // IEEE double
     DateTime,  // days since 30 December 1899 00:00; fraction = time of day
     WideText,  // Unicode text, held as UTF-8
-    AnsiText,  // 8-bit bytes in the workbook's code page (see DecodeAnsi)
+    AnsiText,  // 8-bit bytes in the workbook's code page (codePage below)
 };
 
 struct TCellValueView {
@@ -22,6 +24,7 @@ struct TCellValueView {
     bool boolean = false;     // Boolean
     double number = 0;        // Number, DateTime
     std::string_view text;    // WideText (UTF-8) or AnsiText (raw bytes)
+    int codePage = kDefaultCodePage;  // the code page of AnsiText bytes
 };
 
 }  // namespace quill

@@ -262,7 +262,7 @@ std::string FormatCellValue(const TCellValueView& value, int ifmt, std::string_v
         case TCellValueKind::Null: return {};
         case TCellValueKind::WideText: return std::string(value.text);
         case TCellValueKind::Boolean: return value.boolean ? "TRUE" : "FALSE";
-        case TCellValueKind::AnsiText: return DecodeAnsi(value.text);
+        case TCellValueKind::AnsiText: return DecodeAnsi(value.text, value.codePage);
         case TCellValueKind::Number:
         case TCellValueKind::DateTime: break;
     }

@@ -35,18 +35,18 @@ inline void RoundToDecimals(DecimalForm& d, int decimals) {
 // Number without a pattern: 15 significant digits, fixed notation for decimal
 // exponents -3..15, otherwise scientific ("1E15", "1E-5"); "NAN", "INF", "-INF".
 std::string GeneralNumberText(double x,
-                              const LocaleFormatSettings& fs = CurrentFormatSettings());
+                              const LocaleFormatSettings& fs = DefaultFormatSettings());
 
 // Number pattern: up to three ";"-sections (positive; negative; zero), "#" and
 // "0" placeholders, "." decimal point, "," thousands, "E+"/"E-" exponent,
 // quoted text; everything else is copied.
 std::string ApplyNumberPattern(std::string_view pattern, double x,
-                               const LocaleFormatSettings& fs = CurrentFormatSettings());
+                               const LocaleFormatSettings& fs = DefaultFormatSettings());
 
 // Date pattern (d, m, y, h, n, s, z, t, c, AM/PM, A/P, AMPM, aaa, "/", ":" ...)
 // of a date-time counted in days from 30 December 1899. An empty pattern is "c".
 std::string ApplyDatePattern(std::string_view pattern, double t,
-                             const LocaleFormatSettings& fs = CurrentFormatSettings());
+                             const LocaleFormatSettings& fs = DefaultFormatSettings());
 
 // Calendar parts of a date-time, rounded to the millisecond. A negative value
 // counts its whole days back from 30 December 1899, with the time of day taken

@@ -29,7 +29,7 @@ std::string GeneralValueText(const TCellValueView& value, const LocaleFormatSett
         return text;
     }
     case TCellValueKind::WideText: return std::string(value.text);
-    case TCellValueKind::AnsiText: return DecodeAnsi(value.text);
+    case TCellValueKind::AnsiText: return DecodeAnsi(value.text, value.codePage);
     }
     return {};
 }

@@ -12,6 +12,6 @@
 namespace quill {
 
 std::string GeneralValueText(const TCellValueView& value,
-                             const LocaleFormatSettings& settings = CurrentFormatSettings());
+                             const LocaleFormatSettings& settings = DefaultFormatSettings());
 
 }  // namespace quill

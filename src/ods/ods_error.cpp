@@ -4,8 +4,10 @@
 namespace quill {
 
 EODSError::EODSError(const std::string& fileName, const std::string& reason)
-    : std::runtime_error("Cannot read the OpenDocument workbook \"" + fileName + "\": " + reason + "."),
+    : ECoreError("Cannot read the OpenDocument workbook \"" + fileName + "\": " + reason + "."),
       FFileName(fileName),
-      FReason(reason) {}
+      FReason(reason) {
+    Place().File = fileName;
+}
 
 }  // namespace quill

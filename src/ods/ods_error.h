@@ -3,12 +3,13 @@
 // the sheet's limits) ends in one EODSError whose message names the file.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "common/core_error.h"
 
 namespace quill {
 
-class EODSError : public std::runtime_error {
+class EODSError : public ECoreError {
 public:
     // what(): "Cannot read the OpenDocument workbook \"FILE\": REASON."
     EODSError(const std::string& fileName, const std::string& reason);

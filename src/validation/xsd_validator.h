@@ -16,13 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/core_error.h"
+
 namespace quill {
 
 // A failure of the check itself, not of the checked document: a schema that
 // libxml2 does not accept, a file that cannot be read.
-class EXSDError : public std::runtime_error {
+class EXSDError : public ECoreError {
 public:
-    using std::runtime_error::runtime_error;
+    using ECoreError::ECoreError;
 };
 
 class TXSDValidator {

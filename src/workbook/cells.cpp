@@ -78,6 +78,7 @@ TCellValueView TCell::Value() const {
     TCellValueView v;
     if (!r) return v;
     v.kind = r->Kind;
+    v.codePage = FOwner->CommonData()->CodePage;
     switch (r->Kind) {
     case TCellValueKind::Boolean: v.boolean = (r->Flags & kFlagTrue) != 0; break;
     case TCellValueKind::Number:
@@ -151,13 +152,13 @@ void TCell::SetValue(const TCellValueView& value) {
     }
 }
 
-std::string TCell::ValueAsString() const {
+std::string TCell::ValueAsString(const LocaleFormatSettings& fs) const {
     const TCellValueView v = Value();
     if (v.kind == TCellValueKind::Empty || v.kind == TCellValueKind::Null) return {};
     const TCommonWorkbookCellData& common = Common();
     const TNumberFormat& format = common.FormatStringsTable->FormatAt(FormatStringIndex());
     const bool fileText = common.ProcessingState == psDataFromFile || format.ifmt >= 164;
-    return FormatCellValue(v, format.ifmt, fileText ? std::string_view(format.FormatString) : std::string_view());
+    return FormatCellValue(v, format.ifmt, fileText ? std::string_view(format.FormatString) : std::string_view(), fs);
 }
 
 bool TCell::Merged() const {

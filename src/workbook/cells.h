@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/locale_settings.h"
 #include "numfmt/cell_value.h"
 #include "workbook/item_index.h"
 #include "workbook/formatted_item.h"
@@ -70,8 +71,8 @@ public:
     void SetAnsiText(std::string_view bytes) { SetValue({TCellValueKind::AnsiText, false, 0, bytes}); }
     void SetEmpty() { SetValue({}); }
 
-    // The value as its number format shows it (UTF-8).
-    std::string ValueAsString() const;
+    // The value as its number format shows it under the settings (UTF-8).
+    std::string ValueAsString(const LocaleFormatSettings& fs = DefaultFormatSettings()) const;
 
     // The cell lies in a merged area of its sheet (or carries the merge mark).
     bool Merged() const;

@@ -15,6 +15,7 @@
 
 #include "numfmt/builtin_formats.h"
 #include "workbook/list_error.h"
+#include "workbook/palette.h"
 
 namespace quill {
 
@@ -41,7 +42,6 @@ enum TXLFontUnderlineStyle : uint8_t {
 enum TXLFontSSStyle : uint8_t { xlFontSSNone, xlFontSSSuper, xlFontSSSub };
 
 // 1..56 palette colours, 57 automatic foreground, 58 automatic background.
-using TXLColorIndex = uint8_t;
 inline constexpr TXLColorIndex kAutoFgColor = 57;
 inline constexpr TXLColorIndex kAutoBgColor = 58;
 
@@ -246,12 +246,5 @@ private:
     std::vector<TNumberFormat> FFormats;
     uint16_t FMaxIfmt = 0;
 };
-
-// The colour table shared by every reader of the process: entry i (1..58) is
-// an RGB value 0xRRGGBB. PALETTE records replace entries 1..58.
-std::array<uint32_t, 59>& ColorTable();
-void ResetColorTable();
-// The palette index (1..56) nearest to an RGB colour.
-TXLColorIndex NearestColorIndex(uint32_t rgb);
 
 }  // namespace quill

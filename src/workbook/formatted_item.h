@@ -24,6 +24,7 @@ public:
     // ---- reads -----------------------------------------------------------
     const TXFData& XF() const { return Self().Common().XFTable->GetXF(Self().XFTableIndex()); }
     const TFontData& Font() const { return Self().Common().FontTable->GetFont(XF().FontIndex); }
+    const TXLPalette& Palette() const { return *Self().Common().Palette; }
 
     int FormatStringIndex() const { return XF().FormatIndex; }
     int FontTableIndex() const { return XF().FontIndex; }
@@ -36,8 +37,8 @@ public:
     TXLPattern FillPattern() const { return XF().FillPattern; }
     TXLColorIndex FillPatternFGColorIndex() const { return XF().FgColor; }
     TXLColorIndex FillPatternBGColorIndex() const { return XF().BgColor; }
-    uint32_t FillPatternFGColorRGB() const { return ColorTable()[XF().FgColor]; }
-    uint32_t FillPatternBGColorRGB() const { return ColorTable()[XF().BgColor]; }
+    uint32_t FillPatternFGColorRGB() const { return Palette().Color(XF().FgColor); }
+    uint32_t FillPatternBGColorRGB() const { return Palette().Color(XF().BgColor); }
     TXLColorIndex GetBorderColorIndex(TCellBorderIndex b) const {
         const TXFData& x = XF();
         switch (b) {
@@ -48,7 +49,7 @@ public:
         default: return kAutoBgColor;
         }
     }
-    uint32_t GetBorderColorRGB(TCellBorderIndex b) const { return ColorTable()[GetBorderColorIndex(b)]; }
+    uint32_t GetBorderColorRGB(TCellBorderIndex b) const { return Palette().Color(GetBorderColorIndex(b)); }
     TXLBorderStyle GetBorderStyle(TCellBorderIndex b) const {
         const TXFData& x = XF();
         switch (b) {
@@ -67,7 +68,7 @@ public:
     TXLFontSSStyle FontSSStyle() const { return Font().SSStyle; }
     const std::string& FontName() const { return Font().Name; }
     TXLColorIndex FontColorIndex() const { return Font().ColorIndex; }
-    uint32_t FontColorRGB() const { return ColorTable()[Font().ColorIndex]; }
+    uint32_t FontColorRGB() const { return Palette().Color(Font().ColorIndex); }
     uint16_t FontHeight() const { return Font().Height; }
 
     // ---- writes ----------------------------------------------------------
@@ -93,8 +94,8 @@ public:
     void SetFillPatternBGColorIndex(TXLColorIndex v) {
         EditXF([v](TXFData& x) { return Put(x.BgColor, v); }, v != kAutoBgColor, true);
     }
-    void SetFillPatternFGColorRGB(uint32_t rgb) { SetFillPatternFGColorIndex(NearestColorIndex(rgb)); }
-    void SetFillPatternBGColorRGB(uint32_t rgb) { SetFillPatternBGColorIndex(NearestColorIndex(rgb)); }
+    void SetFillPatternFGColorRGB(uint32_t rgb) { SetFillPatternFGColorIndex(Palette().NearestColorIndex(rgb)); }
+    void SetFillPatternBGColorRGB(uint32_t rgb) { SetFillPatternBGColorIndex(Palette().NearestColorIndex(rgb)); }
     void SetBorderColorIndex(TCellBorderIndex b, TXLColorIndex v) {
         EditXF([b, v](TXFData& x) {
             bool changed = false;
@@ -105,7 +106,7 @@ public:
             return changed;
         }, true, true);
     }
-    void SetBorderColorRGB(TCellBorderIndex b, uint32_t rgb) { SetBorderColorIndex(b, NearestColorIndex(rgb)); }
+    void SetBorderColorRGB(TCellBorderIndex b, uint32_t rgb) { SetBorderColorIndex(b, Palette().NearestColorIndex(rgb)); }
     void SetBorderStyle(TCellBorderIndex b, TXLBorderStyle v) {
         EditXF([b, v](TXFData& x) {
             bool changed = false;
@@ -130,7 +131,7 @@ public:
         });
     }
     void SetFontColorIndex(TXLColorIndex v) { EditFont([v](TFontData& f) { return Put(f.ColorIndex, v); }); }
-    void SetFontColorRGB(uint32_t rgb) { SetFontColorIndex(NearestColorIndex(rgb)); }
+    void SetFontColorRGB(uint32_t rgb) { SetFontColorIndex(Palette().NearestColorIndex(rgb)); }
     void SetFontHeight(uint16_t v) { EditFont([v](TFontData& f) { return Put(f.Height, v); }); }
 
     // Loads the item's XF record into the table's edit buffer, lets mutate

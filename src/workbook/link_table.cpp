@@ -36,7 +36,7 @@ void TXLSLinkTable::AddExternSheet(std::string_view data) {
     }
 }
 
-void TXLSLinkTable::AddName(std::string_view data) {
+void TXLSLinkTable::AddName(std::string_view data, int codePage) {
     // grbit(2) chKey(1) cch(1) cce(2) reserved(2) itab(2) 4 lengths, then the
     // name (flags byte + characters) and the formula tokens.
     if (data.size() < 15) Invalid();
@@ -59,7 +59,7 @@ void TXLSLinkTable::AddName(std::string_view data) {
         for (size_t i = 0; i + 1 < raw.size(); i += 2) units.push_back(static_cast<char16_t>(Word(raw, i)));
         name.Name = Utf16ToUtf8(units);
     } else {
-        name.Name = DecodeAnsi(raw);
+        name.Name = DecodeAnsi(raw, codePage);
     }
     if (data.size() < at + cce) Invalid();
     const std::string_view rgce = data.substr(at, cce);

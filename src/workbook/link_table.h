@@ -23,7 +23,8 @@ class TXLSLinkTable {
 public:
     // Raise EXLS_INVALIDLINKTABLE for data they cannot parse.
     void AddExternSheet(std::string_view data);
-    void AddName(std::string_view data);
+    // 8-bit names are decoded with codePage.
+    void AddName(std::string_view data, int codePage);
     void AddExternName(std::string_view data);
     void AddSupBook(std::string_view data);
     // Sheets are numbered with 16 bits in the link table: a 65536th sheet

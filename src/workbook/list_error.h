@@ -2,14 +2,15 @@
 // items, number formats): an index outside the list.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "common/core_error.h"
 
 namespace quill {
 
-class EListError : public std::out_of_range {
+class EListError : public ECoreError {
 public:
-    using std::out_of_range::out_of_range;
+    using ECoreError::ECoreError;
 };
 
 // "List index (N) out of bounds" — the message of a collection or format list.

@@ -11,6 +11,7 @@
 
 #include "workbook/cells.h"
 #include "workbook/format_tables.h"
+#include "workbook/palette.h"
 #include "workbook/ranges.h"
 #include "workbook/rows_columns.h"
 #include "workbook/workbook_common.h"
@@ -19,11 +20,6 @@ namespace quill {
 
 class TWorkbook;
 class TXLSLinkTable;
-
-struct TXLPalette {
-    // The reader-wide colour table (ColorTable()) is the palette's storage.
-    uint32_t Color(int index) const { return index >= 0 && index < 59 ? ColorTable()[index] : 0; }
-};
 
 struct TCellCoord {
     uint32_t Row = 0;
@@ -215,6 +211,9 @@ public:
     TXLSLinkTable& LinkTable() { return *FLinkTable; }
     TXLPalette& Palette() { return FPalette; }
     TCommonWorkbookCellData& CommonData() { return FCommonWorkbookCellData; }
+    // The Windows code page of the workbook's 8-bit text.
+    int CodePage() const { return FCommonWorkbookCellData.CodePage; }
+    void SetCodePage(int codePage) { FCommonWorkbookCellData.CodePage = codePage; }
 
     bool IsProtected() const { return FProtectPasswordHash != 0; }
     uint16_t ProtectPasswordHash() const { return FProtectPasswordHash; }

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "common/code_page.h"
+
 namespace quill {
 
 class TVirtualFontTable;
 class TVirtualXFTable;
 class TFormatStrings;
-struct TXLPalette;
+class TXLPalette;
 
 enum TXLSProcessingState : uint8_t {
     psNothing,       // made or filled in memory
@@ -27,6 +29,8 @@ struct TCommonWorkbookCellData {
     TFormatStrings* FormatStringsTable = nullptr;
     TXLPalette* Palette = nullptr;
     TXLSProcessingState ProcessingState = psNothing;
+    // The Windows code page of the workbook's 8-bit text.
+    int CodePage = kDefaultCodePage;
     // Cell lookups beyond these raise EXLS_BADROWCOL. The .xls limits by
     // default; a loader of larger workbooks raises them.
     uint32_t MaxRow = kXlsMaxRow;

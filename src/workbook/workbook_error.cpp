@@ -29,7 +29,7 @@ const char* XLSErrorMessage(TXLSErrorCode code) {
 EXLSError::EXLSError(TXLSErrorCode code) : EXLSError(code, XLSErrorMessage(code)) {}
 
 EXLSError::EXLSError(TXLSErrorCode code, const std::string& message)
-    : std::runtime_error(message), FErrorCode(code) {}
+    : ECoreError(message), FErrorCode(code) {}
 
 EXLSError EXLSError::CreateFmt(TXLSErrorCode code, const std::vector<std::string>& args) {
     const std::string pattern = XLSErrorMessage(code);

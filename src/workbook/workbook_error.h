@@ -2,9 +2,10 @@
 // a code and a fixed English message chosen by that code; what() answers it.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "common/core_error.h"
 
 namespace quill {
 
@@ -31,7 +32,7 @@ enum TXLSErrorCode {
 // The message of a code as it stands in the table, with any %s unformatted.
 const char* XLSErrorMessage(TXLSErrorCode code);
 
-class EXLSError : public std::runtime_error {
+class EXLSError : public ECoreError {
 public:
     // The table's message.
     explicit EXLSError(TXLSErrorCode code);

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
+
+#include "xls/xls_error.h"
 
 namespace quill {
 
@@ -19,15 +20,7 @@ void BlockKey(const TMD5Digest& base, uint32_t block, TRC4Key& key) {
     RC4Init(key, k.data(), k.size());
 }
 
-std::u16string& DefaultPasswordSetting() {
-    static std::u16string password = u"VelvetSweatshop";
-    return password;
-}
-
 }  // namespace
-
-const std::u16string& DefaultFilePassword() { return DefaultPasswordSetting(); }
-void SetDefaultFilePassword(std::u16string password) { DefaultPasswordSetting() = std::move(password); }
 
 TBIFFStream::TBIFFStream(TCFileStream* aCFileStream) : FCFileStream(aCFileStream) {}
 
@@ -65,21 +58,34 @@ bool TBIFFStream::Take(uint8_t* out, int n, bool data) {
 }
 
 bool TBIFFStream::ReadBIFFRecord() {
-    if (!FBlockInProcess || FOffsetInBlock == FBlockSize) {
-        if (!LoadNextBlock()) return false;
+    for (;;) {
+        if (!FBlockInProcess || FOffsetInBlock == FBlockSize) {
+            if (!LoadNextBlock()) return false;
+        }
+        FRecordOffset = FBlockNum * FBlockSize + FOffsetInBlock;
+        uint8_t header[4];
+        if (!Take(header, 4, false)) return false;
+        const int id = header[0] | (header[1] << 8);
+        const int size = header[2] | (header[3] << 8);
+        if (id != 0) {
+            FBIFFRecord.RecNum = id;
+            FBIFFRecord.Size = size;
+            FBIFFRecord.Data.SetSize(size);
+            FBIFFRecord.Data.SetPosition(0);
+            if (size == 0) return true;
+            return Take(FBIFFRecord.Data.Memory(), size, true);
+        }
+        // Id 0 with length 0 is the zero padding behind the last record. Id 0
+        // with a length is a record blanked out in place (tools do this to
+        // FILEPASS after decrypting): skip it and read on.
+        if (size == 0) return false;
+        uint8_t skipped[256];
+        for (int left = size; left > 0;) {
+            const int n = std::min(left, int(sizeof skipped));
+            if (!Take(skipped, n, true)) return false;
+            left -= n;
+        }
     }
-    uint8_t header[2];
-    if (!Take(header, 2, false)) return false;
-    int id = header[0] | (header[1] << 8);
-    if (id == 0) return false;
-    if (!Take(header, 2, false)) return false;
-    int size = header[0] | (header[1] << 8);
-    FBIFFRecord.RecNum = id;
-    FBIFFRecord.Size = size;
-    FBIFFRecord.Data.SetSize(size);
-    FBIFFRecord.Data.SetPosition(0);
-    if (size == 0) return true;
-    return Take(FBIFFRecord.Data.Memory(), size, true);
 }
 
 void TBIFFStream::SetBIFF8Encryption(const TMD5Digest& aDigest) {
@@ -90,7 +96,7 @@ void TBIFFStream::SetBIFF8Encryption(const TMD5Digest& aDigest) {
 
 bool VerifyRC4Password(std::u16string_view password, const uint8_t salt[16], const uint8_t verifier[16],
                        const uint8_t verifierHash[16], TMD5Digest& digest) {
-    if (password.size() > 15) throw std::runtime_error("File protection password must have 0-15 characters.");
+    if (password.size() > 15) throw EXLSEncryptionError(TXLSEncryptionFault::PasswordTooLong);
     uint8_t utf16[30];
     for (size_t i = 0; i < password.size(); ++i) {
         utf16[2 * i] = uint8_t(password[i] & 0xFF);

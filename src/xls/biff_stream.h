@@ -31,10 +31,13 @@ public:
     // Positions the stream at 0 before the first record.
     void Reset();
     // Makes the next record current. False at the end of the stream, at a record
-    // id of 0 (zero padding), and when a record's header or data runs past the
-    // end of the stream: a record cut off there is not delivered.
+    // id of 0 with length 0 (zero padding), and when a record's header or data
+    // runs past the end of the stream: a record cut off there is not delivered.
+    // A record id of 0 with a length is a blanked-out record and is skipped.
     bool ReadBIFFRecord();
     TBIFFRecord& BIFFRecord() { return FBIFFRecord; }
+    // Offset in the stream of the header of the record read last; -1 before the first.
+    int64_t RecordOffset() const { return FRecordOffset; }
 
     int64_t Size() const { return FCFileStream->Size(); }
     int64_t Position() const { return FCFileStream->Position(); }
@@ -60,18 +63,18 @@ private:
     int64_t FBlockNum = -1;
     int FOffsetInBlock = 0;
     int FBlockFill = 0;  // bytes of the current block that the stream really holds
+    int64_t FRecordOffset = -1;
 };
 
 // The password Excel uses for a workbook encrypted without a password of the
-// user's (write protection); tried when the given password does not fit.
-// A setting of the reader, initially the published value "VelvetSweatshop".
-const std::u16string& DefaultFilePassword();
-void SetDefaultFilePassword(std::u16string password);
+// user's (write protection): the published value, the initial setting of the
+// reader's DefaultPassword, tried when the given password does not fit.
+inline constexpr std::u16string_view kDefaultFilePassword = u"VelvetSweatshop";
 
 // Checks a password against the salt and the encrypted verifier and verifier
 // hash of a FILEPASS record (RC4). On success digest holds the key base for
 // SetBIFF8Encryption. A password of more than 15 characters raises
-// std::runtime_error "File protection password must have 0-15 characters."
+// EXLSEncryptionError "File protection password must have 0-15 characters."
 bool VerifyRC4Password(std::u16string_view password, const uint8_t salt[16], const uint8_t verifier[16],
                        const uint8_t verifierHash[16], TMD5Digest& digest);
 

@@ -311,7 +311,11 @@ std::unique_ptr<TCFileStorage> TCFileParser::Build(TCFileErrorCode docError) {
         ReadDirectory();
         ReadMiniStream();
     } catch (const Fault&) {
-        throw ECFileError(docError);
+        ECFileError error(docError);
+        // Not a compound file at all: some other format given to this reader.
+        if (FData.size() < 8 || std::memcmp(FData.data(), kSignature, 8) != 0)
+            error.SetFault(TFileFault::ForeignFormat);
+        throw error;
     }
     auto root = std::make_unique<TCFileStorage>("Root Entry");
     Fill(*root, 0, docError, 0);

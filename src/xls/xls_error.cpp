@@ -19,6 +19,26 @@ const char* CFileErrorMessage(TCFileErrorCode code) {
 }
 
 ECFileError::ECFileError(TCFileErrorCode code)
-    : std::runtime_error(CFileErrorMessage(code)), FErrorCode(code) {}
+    : ECoreError(CFileErrorMessage(code)), FErrorCode(code) {}
+
+namespace {
+
+const char* EncryptionMessage(TXLSEncryptionFault fault) {
+    switch (fault) {
+    case TXLSEncryptionFault::PasswordTooLong: return "File protection password must have 0-15 characters.";
+    case TXLSEncryptionFault::UnsupportedType:
+        return "Error: data is protected, and this encryption type not supported.";
+    case TXLSEncryptionFault::StrongEncryption: return "Error: strong encryption not supported.";
+    case TXLSEncryptionFault::WrongPassword: break;
+    }
+    return "Error: file is protected, and password is invalid!";
+}
+
+}  // namespace
+
+EXLSEncryptionError::EXLSEncryptionError(TXLSEncryptionFault fault)
+    : ECoreError(EncryptionMessage(fault), TFileFault::Encrypted), FEncryptionFault(fault) {}
+
+EXLSRecordError::EXLSRecordError() : ECoreError("Error: BIFF record can not be processed") {}
 
 }  // namespace quill

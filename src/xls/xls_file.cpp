@@ -8,27 +8,11 @@
 
 namespace quill {
 
-namespace {
-char gListSeparator = ';';
-}
+// The Russian ANSI code page and list separator are the system's here.
+TXLSFile::TXLSFile() { SetCodePage(kDefaultCodePage); }
 
-char ReaderListSeparator() { return gListSeparator; }
-
-TXLSFile::TXLSFile() {
-    // The Russian ANSI code page and list separator are the system's here.
-    SetCodePage(1251);
-    SetListSeparator(';');
-}
-
-void TXLSFile::SetCodePage(int codePage) {
-    FCodePage = codePage;
-    SetWorkbookCodePage(codePage);
-}
-
-void TXLSFile::SetListSeparator(char separator) {
-    FListSeparator = separator;
-    gListSeparator = separator;
-}
+std::string TXLSFile::DefaultPassword() const { return Utf16ToUtf8(FOptions.DefaultPassword); }
+void TXLSFile::SetDefaultPassword(std::string_view password) { FOptions.DefaultPassword = Utf8ToUtf16(password); }
 
 void TXLSFile::Clear() {
     FWorkbook.Clear();

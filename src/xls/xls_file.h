@@ -52,11 +52,16 @@ public:
 
     bool DataFromFile() const { return FDataFromFile; }
 
-    // Setting them also sets the reader-wide values.
-    int CodePage() const { return FCodePage; }
-    void SetCodePage(int codePage);
+    // The code page of this workbook's 8-bit text and the separator of its
+    // lists (formulas, validation lists); no other workbook sees them.
+    int CodePage() const { return FWorkbook.CodePage(); }
+    void SetCodePage(int codePage) { FWorkbook.SetCodePage(codePage); }
     char ListSeparator() const { return FListSeparator; }
-    void SetListSeparator(char separator);
+    void SetListSeparator(char separator) { FListSeparator = separator; }
+    // Tried when the given password does not open an encrypted workbook
+    // (UTF-8 here); initially the published default.
+    std::string DefaultPassword() const;
+    void SetDefaultPassword(std::string_view password);
 
 private:
     template <class ReadStep>
@@ -65,11 +70,7 @@ private:
     TWorkbook FWorkbook{1};
     TReaderOptions FOptions;
     bool FDataFromFile = false;
-    int FCodePage = 1251;
     char FListSeparator = ';';
 };
-
-// The list separator shared by every reader of the process.
-char ReaderListSeparator();
 
 }  // namespace quill

@@ -49,8 +49,13 @@ void TXLSReader::ReadFromFile(const std::string& fileName, std::u16string_view p
     FOptions = options;
     FPassword = std::u16string(password);
     FXLSFile.Clear();
-    TCFile cfile(cfCreateFromFile, fileName);
-    Read(cfile);
+    try {
+        TCFile cfile(cfCreateFromFile, fileName);
+        Read(cfile);
+    } catch (ECoreError& e) {
+        e.SetFileIfUnknown(fileName);
+        throw;
+    }
 }
 
 void TXLSReader::ReadFromStream(std::istream* stream, std::u16string_view password,
@@ -76,19 +81,34 @@ namespace {
 
 TCFileStream* FindWorkbookStream(TCFile& cfile) {
     TCFileItem* item = cfile.Root().FindItem("Workbook");
-    if (!item || item->IsStorage()) throw EXLSError::CreateFmt(EXLS_STREAMNOTFOUND, {"Workbook"});
-    return static_cast<TCFileStream*>(item);
+    if (item && !item->IsStorage()) return static_cast<TCFileStream*>(item);
+    EXLSError error = EXLSError::CreateFmt(EXLS_STREAMNOTFOUND, {"Workbook"});
+    // What the document holds instead tells the user what to do.
+    if (cfile.Root().FindItem("Book")) error.SetFault(TFileFault::OldFormat);
+    else if (cfile.Root().FindItem("EncryptedPackage")) error.SetFault(TFileFault::Encrypted);
+    throw error;
 }
 
 }  // namespace
 
 void TXLSReader::Read(TCFile& cfile) {
-    ReadWorkbookStream(*FindWorkbookStream(cfile));
+    TCFileStream& stream = *FindWorkbookStream(cfile);
+    try {
+        ReadWorkbookStream(stream);
+    } catch (ECoreError& e) {
+        // Where the read stopped, for whoever explains the failure.
+        TErrorPlace& place = e.Place();
+        if (place.Stream.empty()) place.Stream = stream.Name();
+        if (place.RecordOffset < 0 && FWorkbookStream) place.RecordOffset = FWorkbookStream->RecordOffset();
+        throw;
+    }
     Closing();
 }
 
 void TXLSReader::ReadWorkbookStream(TCFileStream& stream) {
     FWorkbook.SetProcessingState(psReading);
+    // PALETTE records change the colours of this read only.
+    FWorkbook.Palette().Reset();
     FWorkbookStream = std::make_unique<TBIFFStream>(&stream);
     FWorkbookStream->Reset();
     FBIFFRecordProcessed = true;
@@ -107,7 +127,7 @@ int TXLSReader::GetFileVersion(const std::string& fileName) {
     }
 }
 
-int TXLSReader::GetFileProtectionMethod(const std::string& fileName) {
+int TXLSReader::GetFileProtectionMethod(const std::string& fileName, std::u16string_view defaultPassword) {
     TCFile cfile(cfCreateFromFile, fileName);
     TBIFFStream stream(FindWorkbookStream(cfile));
     stream.Reset();
@@ -124,7 +144,7 @@ int TXLSReader::GetFileProtectionMethod(const std::string& fileName) {
         r.Data.ReadBytes(verifier, 16);
         r.Data.ReadBytes(hash, 16);
         TMD5Digest digest;
-        return VerifyRC4Password(DefaultFilePassword(), salt, verifier, hash, digest) ? 0 : 10;
+        return VerifyRC4Password(defaultPassword, salt, verifier, hash, digest) ? 0 : 10;
     }
     return 0;
 }
@@ -134,7 +154,7 @@ int TXLSReader::GetFileProtectionMethod(const std::string& fileName) {
 bool TXLSReader::FetchRecord() {
     if (FEndReached) return false;
     if (!FBIFFRecordProcessed) {
-        if (++FBIFFRecordFetchCount > 1) throw std::runtime_error("Error: BIFF record can not be processed");
+        if (++FBIFFRecordFetchCount > 1) throw EXLSRecordError();
         return true;
     }
     const bool read = FWorkbookStream->ReadBIFFRecord();
@@ -242,7 +262,7 @@ void TXLSReader::ReadBoundSheet() {
     uint8_t visibility = 0, type = 0;
     d.ReadByte(visibility);
     d.ReadByte(type);
-    const std::string name = ReadShortXLUnicodeString(d).DecodedUtf8();
+    const std::string name = ReadShortXLUnicodeString(d).DecodedUtf8(FWorkbook.CodePage());
     FWorkbook.Sheets().CheckName(name);
     FWorkbook.LinkTable().AddLocalSheetName(name);
     TSheet& sheet = FWorkbook.Sheets().Add(name);
@@ -293,7 +313,7 @@ void TXLSReader::ReadFormat() {
     TEasyStream& d = Data();
     uint16_t ifmt = 0;
     d.ReadWord(ifmt);
-    FWorkbook.FormatStrings().AddFormatAndIfmt(ReadXLUnicodeString(d).DecodedUtf8(), ifmt);
+    FWorkbook.FormatStrings().AddFormatAndIfmt(ReadXLUnicodeString(d).DecodedUtf8(FWorkbook.CodePage()), ifmt);
     Consumed();
 }
 
@@ -358,18 +378,18 @@ void TXLSReader::ReadFilePass() {
     TEasyStream& d = Data();
     uint16_t type = 0, minor = 0;
     d.ReadWord(type);
-    if (type != 1) throw std::runtime_error("Error: data is protected, and this encryption type not supported.");
+    if (type != 1) throw EXLSEncryptionError(TXLSEncryptionFault::UnsupportedType);
     d.SkipBytes(2);
     d.ReadWord(minor);
-    if (minor != 1) throw std::runtime_error("Error: strong encryption not supported.");
+    if (minor != 1) throw EXLSEncryptionError(TXLSEncryptionFault::StrongEncryption);
     uint8_t salt[16], verifier[16], hash[16];
     d.ReadBytes(salt, 16);
     d.ReadBytes(verifier, 16);
     d.ReadBytes(hash, 16);
     TMD5Digest digest{};
     if (!VerifyRC4Password(FPassword, salt, verifier, hash, digest) &&
-        !VerifyRC4Password(DefaultFilePassword(), salt, verifier, hash, digest))
-        throw std::runtime_error("Error: file is protected, and password is invalid!");
+        !VerifyRC4Password(FOptions.DefaultPassword, salt, verifier, hash, digest))
+        throw EXLSEncryptionError(TXLSEncryptionFault::WrongPassword);
     FWorkbookStream->SetBIFF8Encryption(digest);
     Consumed();
 }

@@ -28,6 +28,8 @@ struct TReaderOptions {
     bool ReadFormulas = true;
     bool RaiseErrorOnReadUnknownFormula = false;
     bool ReadDrawings = true;
+    // Tried when the given password does not open an encrypted workbook.
+    std::u16string DefaultPassword{kDefaultFilePassword};
 };
 
 // Called with the fraction of the stream read, 0..1.
@@ -88,7 +90,8 @@ public:
     static int GetFileVersion(const std::string& fileName);
     // 0: no FILEPASS among the first five records, or the default password
     // opens the file; 10: another password is needed; -1: not standard RC4.
-    static int GetFileProtectionMethod(const std::string& fileName);
+    static int GetFileProtectionMethod(const std::string& fileName,
+                                       std::u16string_view defaultPassword = kDefaultFilePassword);
 
     // The record loop's steps (also used by the string building blocks).
     bool FetchRecord();

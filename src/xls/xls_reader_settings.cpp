@@ -91,11 +91,11 @@ void TXLSReader::ReadPalette() {
     TEasyStream& d = Data();
     uint16_t count = 0;
     d.ReadWord(count);
-    auto& table = ColorTable();
+    TXLPalette& palette = FWorkbook.Palette();
     for (unsigned i = 1; i <= count && i <= 58 && d.ReadableSize() >= 4; ++i) {
         uint8_t rgb[4] = {};
         d.ReadBytes(rgb, 4);
-        table[i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+        palette.SetColor(int(i), uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]);
     }
     Consumed();
 }
@@ -183,7 +183,7 @@ void TXLSReader::ReadSetup() {
 
 void TXLSReader::ReadHeaderFooter(bool header) {
     if (Data().Size() > 0) {
-        const std::string text = ReadXLUnicodeString(Data()).DecodedUtf8();
+        const std::string text = ReadXLUnicodeString(Data()).DecodedUtf8(FWorkbook.CodePage());
         TPageSetup& p = CurrentSheet().PageSetup();
         HeaderSection(text, 'L', header ? p.HeaderTextLeft : p.FooterTextLeft);
         HeaderSection(text, 'C', header ? p.HeaderText : p.FooterText);
@@ -250,7 +250,7 @@ void TXLSReader::ReadLinkRecord(int id) {
     const std::string_view data = RecordBytes(Data());
     switch (id) {
     case 0x0017: links.AddExternSheet(data); break;
-    case 0x0018: links.AddName(data); break;
+    case 0x0018: links.AddName(data, FWorkbook.CodePage()); break;
     case 0x0023: links.AddExternName(data); break;
     case 0x01AE: links.AddSupBook(data); break;
     default: break;

@@ -8,7 +8,9 @@
 
 namespace quill {
 
-std::string TXLSString::DecodedUtf8() const { return IsWide ? Utf16ToUtf8(Wide) : DecodeAnsi(Bytes); }
+std::string TXLSString::DecodedUtf8(int codePage) const {
+    return IsWide ? Utf16ToUtf8(Wide) : DecodeAnsi(Bytes, codePage);
+}
 
 std::string TXLSString::Latin1Utf8() const { return Utf16ToUtf8(IsWide ? Wide : WidenLatin1(Bytes)); }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/code_page.h"
 #include "xls/biff_stream.h"
 
 namespace quill {
@@ -20,8 +21,8 @@ struct TXLSString {
     std::string Bytes;    // !IsWide: the bytes as stored
 
     size_t Length() const { return IsWide ? Wide.size() : Bytes.size(); }
-    // UTF-8: wide text as it stands, 8-bit text decoded with DecodeAnsi.
-    std::string DecodedUtf8() const;
+    // UTF-8: wide text as it stands, 8-bit text decoded with the code page.
+    std::string DecodedUtf8(int codePage) const;
     // UTF-8: wide text as it stands, 8-bit text widened byte by byte (WidenLatin1).
     std::string Latin1Utf8() const;
 };

@@ -123,8 +123,13 @@ struct TSaxCallbacks {
 
 TSaxPartParser::TSaxPartParser(TZipPartStream& stream) : FStream(stream) {}
 
-void TSaxPartParser::Fail(const std::string& reason) const {
-    throw EXLSXError(FStream.Package().FileName(), "the part \"" + PartName() + "\" " + reason);
+void TSaxPartParser::Fail(const std::string& reason) const { FailAtCell({}, reason); }
+
+void TSaxPartParser::FailAtCell(const std::string& cell, const std::string& reason) const {
+    EXLSXError error(FStream.Package().FileName(), "the part \"" + PartName() + "\" " + reason);
+    error.Place().Part = PartName();
+    error.Place().Cell = cell;
+    throw error;
 }
 
 void TSaxPartParser::Parse(TSaxHandler& handler) {

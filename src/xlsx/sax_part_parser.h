@@ -50,6 +50,9 @@ public:
 
     const std::string& PartName() const { return FStream.PartName(); }
     [[noreturn]] void Fail(const std::string& reason) const;
+    // The same, for a failure at one cell of the part ("B7"): the error keeps
+    // the part and the cell as data.
+    [[noreturn]] void FailAtCell(const std::string& cell, const std::string& reason) const;
 
 private:
     friend struct TSaxCallbacks;

@@ -4,8 +4,10 @@
 namespace quill {
 
 EXLSXError::EXLSXError(const std::string& fileName, const std::string& reason)
-    : std::runtime_error("Cannot read the .xlsx workbook \"" + fileName + "\": " + reason + "."),
+    : ECoreError("Cannot read the .xlsx workbook \"" + fileName + "\": " + reason + "."),
       FFileName(fileName),
-      FReason(reason) {}
+      FReason(reason) {
+    Place().File = fileName;
+}
 
 }  // namespace quill

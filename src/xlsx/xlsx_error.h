@@ -3,14 +3,16 @@
 // the sheet's limits) ends in one EXLSXError whose message names the file.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "common/core_error.h"
 
 namespace quill {
 
-class EXLSXError : public std::runtime_error {
+class EXLSXError : public ECoreError {
 public:
-    // what(): "Cannot read the .xlsx workbook \"FILE\": REASON."
+    // what(): "Cannot read the .xlsx workbook \"FILE\": REASON."; the file
+    // is also Place().File, the part and cell where known Place().Part, .Cell.
     EXLSXError(const std::string& fileName, const std::string& reason);
 
     const std::string& FileName() const { return FFileName; }

@@ -175,6 +175,13 @@ public:
     }
 
 private:
+    // A failure at the current cell: the message ends with the cell's name,
+    // which the error also keeps as data.
+    [[noreturn]] void FailAtCell(const std::string& what) const {
+        const std::string cell = CellName(FCellRow, FCellCol);
+        FParser.FailAtCell(cell, what + " in cell " + cell);
+    }
+
     enum class TChild { None, Value, Item, Skip };
 
     void RowStart(const TSaxAttribute* attributes) {
@@ -225,11 +232,11 @@ private:
         }
         FNextCol = uint64_t(FCellCol) + 1;
         if (!FBadType.empty())
-            FParser.Fail("has the unknown cell type \"" + FBadType + "\" in cell " + CellName(FCellRow, FCellCol));
+            FailAtCell("has the unknown cell type \"" + FBadType + "\"");
         // Without a styles part every cell has the default format.
         if (FContext.Formats.XF.empty()) FStyle = 0;
         else if (badStyle || FStyle >= FContext.Formats.XF.size())
-            FParser.Fail("has a style index out of range in cell " + CellName(FCellRow, FCellCol));
+            FailAtCell("has a style index out of range");
         FInCell = true;
         FCellDepth = depth;
         FChild = TChild::None;
@@ -267,7 +274,7 @@ private:
             if (TrimSpaces(FText).empty()) return;
             double number = 0;
             if (!ParseNumber(FText, number))
-                FParser.Fail("has the invalid number \"" + FText + "\" in cell " + CellName(FCellRow, FCellCol));
+                FailAtCell("has the invalid number \"" + FText + "\"");
             value.kind = isDate ? TCellValueKind::DateTime : TCellValueKind::Number;
             value.number = isDate ? SerialToDateTime(number, FContext.Date1904) : number;
             break;
@@ -275,7 +282,7 @@ private:
         case TCellType::Shared: {
             uint64_t index = 0;
             if (!ParseUnsigned(FText, index) || index >= FContext.Strings.Count())
-                FParser.Fail("refers to a shared string out of range in cell " + CellName(FCellRow, FCellCol));
+                FailAtCell("refers to a shared string out of range");
             value.kind = TCellValueKind::WideText;
             value.text = FContext.Strings.Get(index);
             break;
@@ -289,7 +296,7 @@ private:
         case TCellType::Boolean: {
             const std::string_view b = TrimSpaces(FText);
             if (b != "0" && b != "1" && b != "true" && b != "false")
-                FParser.Fail("has the invalid Boolean \"" + FText + "\" in cell " + CellName(FCellRow, FCellCol));
+                FailAtCell("has the invalid Boolean \"" + FText + "\"");
             value.kind = TCellValueKind::Boolean;
             value.boolean = b == "1" || b == "true";
             break;
@@ -297,7 +304,7 @@ private:
         case TCellType::IsoDate: {
             if (TrimSpaces(FText).empty()) return;
             if (!ParseIsoDate(FText, value.number))
-                FParser.Fail("has the invalid date \"" + FText + "\" in cell " + CellName(FCellRow, FCellCol));
+                FailAtCell("has the invalid date \"" + FText + "\"");
             value.kind = TCellValueKind::DateTime;
             break;
         }

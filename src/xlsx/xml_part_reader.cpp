@@ -30,7 +30,9 @@ TXmlPartReader::~TXmlPartReader() {
 }
 
 void TXmlPartReader::Fail(const std::string& reason) const {
-    throw EXLSXError(FStream.Package().FileName(), "the part \"" + PartName() + "\" " + reason);
+    EXLSXError error(FStream.Package().FileName(), "the part \"" + PartName() + "\" " + reason);
+    error.Place().Part = PartName();
+    throw error;
 }
 
 int TXmlPartReader::IoRead(void* context, char* buffer, int length) {

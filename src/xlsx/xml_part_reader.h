@@ -72,6 +72,7 @@ public:
     void SkipElement();
 
     const std::string& PartName() const { return FStream.PartName(); }
+    // The error keeps the part as data.
     [[noreturn]] void Fail(const std::string& reason) const;
 
 private:

@@ -44,6 +44,10 @@ TEST(Text, UpperCaseKeepsPositions) {
         EXPECT_EQ(CodePointLength(up), CodePointLength(c.in)) << c.in;
     }
     EXPECT_EQ(LowerCase("ОТ Abc"), "от abc");
+    // The locale is the caller's: a Turkic one maps the dotted and dotless i.
+    EXPECT_EQ(UpperCase("i", "tr_TR"), "\u0130");
+    EXPECT_EQ(LowerCase("I", "az"), "\u0131");
+    EXPECT_EQ(UpperCase("i"), "I");
 }
 
 TEST(Text, DigitsOnly) {

@@ -271,7 +271,9 @@ TEST_F(EndToEndTest, RenamedXlsxGivenToTheGeneralLayoutFailsToOpen) {
     EXPECT_EQ(prompts.shown[0].caption, "Внимание");
     EXPECT_EQ(prompts.shown[0].text, "Невозможно открыть файл \"" + path +
                                          "\".\r\nВозможно он используется или открыт в другой программе.");
-    EXPECT_THAT(log.lines, ElementsAre(NotABook(path)));
+    EXPECT_THAT(log.lines,
+                ElementsAre("Причина: это книга Excel 2007 и новее (.xlsx) с расширением .xls; переименуйте файл в .xlsx",
+                            NotABook(path)));
     EXPECT_EQ(Files(), 0u);
 }
 

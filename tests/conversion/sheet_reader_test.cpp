@@ -297,7 +297,8 @@ TEST_F(SheetReaderTest, OpeningFailureShowsTheBox) {
     EXPECT_EQ(prompts.shown[0].icon, PromptIcon::Information);
     EXPECT_EQ(prompts.shown[0].text,
               "Невозможно открыть файл \"book.xls\".\r\nВозможно он используется или открыт в другой программе.");
-    EXPECT_TRUE(log.lines.empty());
+    // The box is the same for every failure; the log line after it says which.
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Причина: файл не найден"});
     EXPECT_EQ(s.closed, 1);
 }
 

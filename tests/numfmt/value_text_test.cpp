@@ -21,7 +21,6 @@ TEST(GeneralValueText, EachKindOfValue) {
     EXPECT_EQ(text(TCellValueKind::Boolean, 0, true), "True");
     EXPECT_EQ(text(TCellValueKind::Boolean, 0, false), "False");
     EXPECT_EQ(text(TCellValueKind::WideText, 0, false, " Ромашка "), " Ромашка ");
-    SetWorkbookCodePage(1251);
     EXPECT_EQ(text(TCellValueKind::AnsiText, 0, false, "\xCE\xCE\xCE"), "ООО");
 
     const LocaleFormatSettings us = LocaleFormatSettings::EnglishUS();

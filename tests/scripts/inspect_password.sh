@@ -8,7 +8,9 @@ book=data/xls/enc_rc4_pw-password_cyrillic_sheets_password.xls
 fail() { echo "FAIL: $*"; exit 1; }
 
 err=$("$cli" inspect "$book" 2>&1 >/dev/null) && fail "opened without the password"
-[ "$err" = "Error: file is protected, and password is invalid!" ] || fail "message: $err"
+# The reader's message, then the reason in Russian.
+[ "$(printf '%s\n' "$err" | sed -n 1p)" = "Error: file is protected, and password is invalid!" ] || fail "message: $err"
+[ "$(printf '%s\n' "$err" | sed -n 2p)" = "Причина: файл защищён паролем" ] || fail "reason: $err"
 
 out=$(printf 'wrong\n' | "$cli" inspect --password-stdin "$book" 2>/dev/null) && fail "opened with a wrong password"
 

@@ -65,6 +65,25 @@ TEST(BIFFStreamTest, RecordCutOffByTheEndOfTheStreamIsNotDelivered) {
     }
 }
 
+TEST(BIFFStreamTest, RecordIdZeroWithALengthIsSkippedNotTakenForTheEnd) {
+    // A blanked-out FILEPASS (id 0, length 54) between BOF and a cell record,
+    // and one spanning a block boundary; only id 0 with length 0 ends the loop.
+    const std::string records = Rec(0x0809, Pattern(16)) + Rec(0x0000, std::string(54, '\0')) +
+                                Rec(0x0203, Pattern(14)) + Rec(0x0000, Pattern(1500, 5)) +
+                                Rec(0x000A, "") + Rec(0x0000, "") + Rec(0x0203, Pattern(14));
+    WorkbookStream wb(records);
+    auto got = ReadAllRecords(wb.stream);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].id, 0x0809);
+    EXPECT_EQ(got[1].id, 0x0203);
+    EXPECT_EQ(got[1].data, Pattern(14));
+    EXPECT_EQ(got[2].id, 0x000A);
+
+    // A blanked record cut off by the end of the stream ends the records quietly.
+    WorkbookStream cut(Rec(0x0809, Pattern(16)) + Rec(0x0000, Pattern(40)).substr(0, 20));
+    EXPECT_EQ(ReadAllRecords(cut.stream).size(), 1u);
+}
+
 TEST(BIFFStreamTest, PasswordLongerThan15CharactersIsRefused) {
     uint8_t zero[16] = {};
     TMD5Digest d;
@@ -75,7 +94,7 @@ TEST(BIFFStreamTest, PasswordLongerThan15CharactersIsRefused) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "File protection password must have 0-15 characters.");
     }
-    EXPECT_EQ(DefaultFilePassword(), u"VelvetSweatshop");
+    EXPECT_EQ(kDefaultFilePassword, u"VelvetSweatshop");
 }
 
 // Encrypts a stream as Excel does: record data behind FILEPASS is XORed with

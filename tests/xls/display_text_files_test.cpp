@@ -110,7 +110,6 @@ std::string WithNbsp(const char* text) {
 }
 
 void CheckFile(const char* name, const std::map<std::string, Texts>& expected) {
-    SetCurrentFormatSettings(LocaleFormatSettings::Russian());
     TXLSFile file;
     file.OpenFile(std::string(QUILLBOOK_TEST_DATA) + "/xls/" + name);
     TCells& cells = file.Workbook().Sheets().GetSheet(0).Cells();

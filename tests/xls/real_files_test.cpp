@@ -62,7 +62,7 @@ Walk WalkRecords(TCFileStream* stream, const std::u16string& password = u"") {
             r.Data.ReadDWord(offset);
             r.Data.ReadByte(visibility);
             r.Data.ReadByte(type);
-            w.sheetNames.push_back(ReadShortXLUnicodeString(r.Data).DecodedUtf8());
+            w.sheetNames.push_back(ReadShortXLUnicodeString(r.Data).DecodedUtf8(kDefaultCodePage));
             w.hidden.push_back(visibility & 1);
             break;
         }
@@ -81,7 +81,7 @@ Walk WalkRecords(TCFileStream* stream, const std::u16string& password = u"") {
             r.Data.ReadBytes(hash, 16);
             TMD5Digest digest;
             w.passwordOk = VerifyRC4Password(password, salt, verifier, hash, digest) ||
-                           VerifyRC4Password(DefaultFilePassword(), salt, verifier, hash, digest);
+                           VerifyRC4Password(kDefaultFilePassword, salt, verifier, hash, digest);
             if (!w.passwordOk) return w;
             loop.biff.SetBIFF8Encryption(digest);
             break;
@@ -111,7 +111,6 @@ struct SoundFile {
 class RealFileRecordsTest : public ::testing::TestWithParam<SoundFile> {};
 
 TEST_P(RealFileRecordsTest, EveryRecordIsReadAndSubstreamsBalance) {
-    SetWorkbookCodePage(1251);
     TCFile file(cfCreateFromFile, DataPath(GetParam().name));
     TCFileStream* stream = WorkbookOf(file);
     ASSERT_NE(stream, nullptr);
@@ -179,7 +178,7 @@ TEST(RealFileRecordsTest, LongSharedStringsComeWholeAcrossContinueRecords) {
         for (const auto& s : w.sst)
             if (s.Text.Length() == c.length) found = &s;
         ASSERT_NE(found, nullptr) << c.file << " " << c.length;
-        std::string text = found->Text.DecodedUtf8();
+        std::string text = found->Text.DecodedUtf8(kDefaultCodePage);
         EXPECT_EQ(text.substr(0, std::string(c.start).size()), c.start) << c.file;
         EXPECT_EQ(text.substr(text.size() - std::string(c.end).size()), c.end) << c.file;
     }
@@ -187,7 +186,7 @@ TEST(RealFileRecordsTest, LongSharedStringsComeWholeAcrossContinueRecords) {
     TCFile boundary(cfCreateFromFile, DataPath("biff8_sst_continue_boundary_sst_continue.xls"));
     Walk w = WalkRecords(WorkbookOf(boundary));
     ASSERT_EQ(w.sst.size(), 136u);
-    EXPECT_EQ(w.sst[135].Text.DecodedUtf8(), "New CONTINUE block");
+    EXPECT_EQ(w.sst[135].Text.DecodedUtf8(kDefaultCodePage), "New CONTINUE block");
 
     // Excel's split strings switch from 16-bit to 8-bit at the CONTINUE; the
     // text stays whole and readable (Cyrillic before, Latin-1 after).
@@ -195,7 +194,7 @@ TEST(RealFileRecordsTest, LongSharedStringsComeWholeAcrossContinueRecords) {
     w = WalkRecords(WorkbookOf(flip));
     for (const auto& s : w.sst) {
         EXPECT_EQ(int(s.Text.Length()), s.Cch);
-        EXPECT_EQ(s.Text.DecodedUtf8().find("\xEF\xBF\xBD"), std::string::npos);  // no U+FFFD
+        EXPECT_EQ(s.Text.DecodedUtf8(kDefaultCodePage).find("\xEF\xBF\xBD"), std::string::npos);  // no U+FFFD
     }
 }
 
@@ -295,7 +294,7 @@ std::string Show(TSheet& sheet, uint32_t row, uint32_t col) {
         std::snprintf(num, sizeof num, "%.17g", v.number);
         return std::string("datetime:") + num;
     case TCellValueKind::WideText: return "text:" + std::string(v.text);
-    case TCellValueKind::AnsiText: return "text:" + DecodeAnsi(v.text);
+    case TCellValueKind::AnsiText: return "text:" + DecodeAnsi(v.text, v.codePage);
     default: return "empty";
     }
 }
@@ -415,6 +414,9 @@ TEST(RealFileCellsTest, CorpusFilesGiveTheValuesTheirSourcesState) {
         {"biff8_date1904_1904DateWindowing.xls", 0, 0, 0, "datetime:36526"},
         {"lo_date1904.xls", 0, 1, 0, "datetime:45351"},
         {"enc_rc4_default-VelvetSweatshop_50833.xls", 0, 0, 0, "text:test cell value"},
+        // FILEPASS blanked out as a record with id 0: the records behind it still count
+        {"enc_cryptoapi128_DECRYPTED_rc4cryptoapi_password_plain.xls", 0, 0, 0, "text:lorem ipsum"},
+        {"enc_cryptoapi128_DECRYPTED_rc4cryptoapi_password_plain.xls", 0, 0, 1, "number:3"},
     };
     for (const Case& c : cases) {
         Opened book(c.file);

@@ -126,7 +126,7 @@ TEST(XLSStringsTest, SharedStringTableAcrossContinueRecords) {
     ASSERT_EQ(table[0].Runs.size(), 2u);
     EXPECT_EQ(table[0].Runs[1].CharIndex, 2);
     EXPECT_EQ(table[0].Runs[1].FontIndex, 6);
-    EXPECT_EQ(table[1].Text.DecodedUtf8(), "Привет");
+    EXPECT_EQ(table[1].Text.DecodedUtf8(kDefaultCodePage), "Привет");
     EXPECT_EQ(table[2].Text.Bytes, "xyz");
     EXPECT_EQ(table[3].Text.Latin1Utf8(), "abвгд");
     EXPECT_EQ(table[3].Cch, 5);
@@ -159,19 +159,17 @@ TEST(XLSStringsTest, StringsInsideOneRecord) {
     EXPECT_EQ(ReadShortXLUnicodeString(d).Bytes, "abc");
     TXLSString w = ReadShortXLUnicodeString(d);
     EXPECT_TRUE(w.IsWide);
-    EXPECT_EQ(w.DecodedUtf8(), "Лс");
+    EXPECT_EQ(w.DecodedUtf8(1251), "Лс");
     TXLSString cut = ReadXLUnicodeString(d);
     EXPECT_EQ(cut.Length(), 0u);
 }
 
 TEST(XLSStringsTest, EightBitTextBecomesUnicodeByCodePageOrByteValue) {
-    int saved = WorkbookCodePage();
-    SetWorkbookCodePage(1251);
     TXLSString sheet{false, {}, std::string("\xCB\xE8\xF1\xF2\x31\x00\xFF", 7)};
-    EXPECT_EQ(sheet.DecodedUtf8(), "Лист1");  // bytes after a zero byte are dropped
+    EXPECT_EQ(sheet.DecodedUtf8(1251), "Лист1");  // bytes after a zero byte are dropped
+    EXPECT_EQ(sheet.DecodedUtf8(1252), "\u00CB\u00E8\u00F1\u00F2" "1");
     EXPECT_EQ(Utf16ToUtf8(WidenLatin1("\xCB\xE8")), "\u00CB\u00E8");
-    EXPECT_EQ(DecodeAnsi(std::string(1, '\0')), "");
-    SetWorkbookCodePage(saved);
+    EXPECT_EQ(DecodeAnsi(std::string(1, '\0'), 1251), "");
 }
 
 }  // namespace
