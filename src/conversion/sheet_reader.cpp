@@ -148,8 +148,7 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         source.Open(trimmed);
     } catch (const std::exception& e) {
         context.prompts.ShowMessage("Внимание", PromptIcon::Information,
-                                    "Невозможно открыть файл \"" + trimmed + "\".
-" +
+                                    "Невозможно открыть файл \"" + trimmed + "\".\r\n" +
                                         "Возможно он используется или открыт в другой программе.");
         // The box's text is the same for every failure; the log says which it was.
         if (const std::string reason = OpenFailureReason(trimmed, &e); !reason.empty())
