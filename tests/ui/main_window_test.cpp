@@ -92,7 +92,7 @@ private:
 
 private slots:
     void initTestCase() {
-        quill::SetCurrentFormatSettings(quill::LocaleFormatSettings::Russian());
+        // Runs take the Russian preset by default: no process-wide setting to make.
         QVERIFY(dir_.isValid());
     }
 
