@@ -21,13 +21,42 @@ bool FitsInFileName(const std::string& text) {
 
 std::optional<InputCheckFailure> CheckConversionInputs(const ConversionEntries& e) {
     const std::string forName = "\r\nОн необходим для формирования имени файла";
+    // The company's codes make up the output file's name: a folder separator
+    // or a control character would move the file; a code of the wrong form
+    // would name a file the tax office refuses.
+    const auto nameCheck = [](const std::string& text, const char* caption, EntryField field, bool rightForm,
+                              const char* formMessage) -> std::optional<InputCheckFailure> {
+        if (!FitsInFileName(text))
+            return InputCheckFailure{std::string("Поле \"") + caption +
+                                         "\" входит в имя файла и не может содержать символы \"/\", \"\\\" "
+                                         "и управляющие символы!",
+                                     field};
+        if (!rightForm) return InputCheckFailure{formMessage, field};
+        return std::nullopt;
+    };
     if (IsBlank(e.sellerInn)) return InputCheckFailure{"Пожалуйста, укажите ИНН!" + forName, EntryField::SellerInn};
-    // An individual's 12-character ИНН needs no КПП; the length is of the text as typed.
+    if (auto f = nameCheck(e.sellerInn, "ИНН", EntryField::SellerInn, IsInnForm(e.sellerInn),
+                           "ИНН должен состоять из 10 цифр (организация) или 12 цифр (индивидуальный "
+                           "предприниматель)!"))
+        return f;
+    // An individual's 12-digit ИНН needs no КПП.
     if (IsBlank(e.sellerKpp) && CodePointLength(e.sellerInn) < 12)
         return InputCheckFailure{"Пожалуйста, укажите КПП!" + forName, EntryField::SellerKpp};
+    if (!IsBlank(e.sellerKpp)) {
+        if (auto f = nameCheck(e.sellerKpp, "КПП", EntryField::SellerKpp, IsKppForm(e.sellerKpp),
+                               "КПП должен состоять из 9 символов: 4 цифры, 2 цифры или заглавные латинские буквы, "
+                               "3 цифры!"))
+            return f;
+    }
     if (IsBlank(e.mriCode)) return InputCheckFailure{"Пожалуйста, укажите код МРИ!" + forName, EntryField::MriCode};
+    if (auto f = nameCheck(e.mriCode, "код МРИ", EntryField::MriCode, IsTaxOfficeCode(e.mriCode),
+                           "Код МРИ должен состоять из 4 цифр!"))
+        return f;
     if (IsBlank(e.ifnsCode))
         return InputCheckFailure{"Пожалуйста, укажите код ИФНС!" + forName, EntryField::IfnsCode};
+    if (auto f = nameCheck(e.ifnsCode, "код ИФНС", EntryField::IfnsCode, IsTaxOfficeCode(e.ifnsCode),
+                           "Код ИФНС должен состоять из 4 цифр!"))
+        return f;
     if (IsBlank(e.sourcePath))
         return InputCheckFailure{"Пожалуйста, укажите путь к файлу-источнику Excel!", EntryField::SourcePath};
     if (!platform::IsExistingFile(e.sourcePath))
@@ -40,20 +69,6 @@ std::optional<InputCheckFailure> CheckConversionInputs(const ConversionEntries& 
                                  EntryField::NumDateDivider};
     if (!platform::IsExistingDirectory(e.targetFolder))
         return InputCheckFailure{"Каталог назначения не существует!", EntryField::TargetFolder};
-    const struct {
-        const std::string& text;
-        const char* caption;
-        EntryField field;
-    } nameParts[] = {{e.sellerInn, "ИНН", EntryField::SellerInn},
-                     {e.sellerKpp, "КПП", EntryField::SellerKpp},
-                     {e.mriCode, "код МРИ", EntryField::MriCode},
-                     {e.ifnsCode, "код ИФНС", EntryField::IfnsCode}};
-    for (const auto& part : nameParts)
-        if (!FitsInFileName(part.text))
-            return InputCheckFailure{std::string("Поле \"") + part.caption +
-                                         "\" входит в имя файла и не может содержать символы \"/\", \"\\\" "
-                                         "и управляющие символы!",
-                                     part.field};
     return std::nullopt;
 }
 

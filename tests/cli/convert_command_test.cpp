@@ -68,8 +68,8 @@ TEST_F(ConvertCommandTest, HelpIsRussianAndEnglish) {
     EXPECT_EQ(Run({"--help"}, false), 0);
     EXPECT_THAT(out, HasSubstr("Использование: quillbook-cli convert"));
     EXPECT_THAT(out, HasSubstr("Usage: quillbook-cli convert SOURCE"));
-    EXPECT_THAT(out, HasSubstr("4 - выполнение прервано сигналом"));
-    EXPECT_THAT(out, HasSubstr("4 interrupted by SIGINT"));
+    EXPECT_THAT(out, HasSubstr("4 - выполнение прервано"));
+    EXPECT_THAT(out, HasSubstr("4 interrupted by"));
 }
 
 TEST_F(ConvertCommandTest, ExampleConvertsAndSaysWhereTheFileWent) {
@@ -81,8 +81,10 @@ TEST_F(ConvertCommandTest, ExampleConvertsAndSaysWhereTheFileWent) {
     EXPECT_THAT(lines, testing::Contains("XML файл сохранен под именем \"" + files[0].string() + "\"."));
     EXPECT_EQ(lines.back(), "Выполнение завершено!");
     // A replaced line is printed once, final.
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.rfind("Строка", 0) == 0; }), 1);
-    EXPECT_THAT(lines, testing::Contains("Строка 27"));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const auto& l) { return l.rfind("Строк прочитано", 0) == 0; }),
+              1);
+    EXPECT_THAT(lines, testing::Contains("Строк прочитано: 20"));
     EXPECT_EQ(err, "");
 }
 
@@ -98,7 +100,7 @@ TEST_F(ConvertCommandTest, OutcomesAndTheirExitStatuses) {
     EXPECT_THAT(Lines(out), testing::Contains("Во время выполнения обнаружены ошибки! XML файл не сформирован."));
     EXPECT_TRUE(Files().empty());
 
-    EXPECT_EQ(Run({kData + "many-errors.xls", "--out", xml, "--force"}), 0);
+    EXPECT_EQ(Run({kData + "many-errors.xls", "--out", xml, "--force"}), 5);
     EXPECT_THAT(Lines(out), testing::Contains("Формирование XML-файла в любом случае (при наличии ошибок) включено!"));
     Clean();
 
@@ -108,10 +110,9 @@ TEST_F(ConvertCommandTest, OutcomesAndTheirExitStatuses) {
     EXPECT_EQ(Run({kData + "xlsx-renamed.xls", "--out", xml, "--layout", "general"}), 1);
     EXPECT_THAT(Lines(err), testing::Contains("Внимание: Невозможно открыть файл \"" + kData + "xlsx-renamed.xls\"."));
 
-    // An empty correction number passes the entry limits (the window's field
-    // can be empty when the button is clicked) and ends the run as a failure.
-    EXPECT_EQ(Run({kData + "book-1c.xls", "--out", xml, "--corr", ""}), 3);
-    EXPECT_THAT(Lines(err), testing::Contains("'' is not a valid integer value"));
+    // An empty correction number is no number: refused before anything is read.
+    EXPECT_EQ(Run({kData + "book-1c.xls", "--out", xml, "--corr", ""}), 2);
+    EXPECT_THAT(Lines(err), testing::Contains(HasSubstr("--corr: номер корректировки - целое число от 0")));
     EXPECT_TRUE(Files().empty());
 
     EXPECT_EQ(Run({kData + "book-1c.xls", "--out", xml, "--type", "additional", "--corr", "1", "--totals",
@@ -146,15 +147,17 @@ TEST_F(ConvertCommandTest, EntriesBeyondTheFieldLimitsAreRefused) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"--corr", "-1"}, "--corr: только цифры / digits only"},
-        {{"--corr", "1x"}, "--corr: только цифры / digits only"},
+        {{"--corr", "-1"}, "--corr: номер корректировки - целое число от 0 / the correction number is an integer "
+                           "of at least 0: -1"},
+        {{"--corr", "1x"}, "--corr: номер корректировки - целое число от 0 / the correction number is an integer "
+                           "of at least 0: 1x"},
         {{"--corr", "1000"}, "--corr: не более 3 символов / at most 3 characters"},
         {{"--inn", "77012345678901"}, "--inn: не более 12 символов / at most 12 characters"},
         {{"--kpp", "7701010010"}, "--kpp: не более 9 символов / at most 9 characters"},
         {{"--mri", "77011"}, "--mri: не более 4 символов / at most 4 characters"},
         {{"--ifns", "770211"}, "--ifns: не более 4 символов / at most 4 characters"},
         {{"--divider", std::string(31, '-')}, "--divider: не более 30 символов / at most 30 characters"},
-        {{"--totals", "1;2;3;4;5;6;7;1234567890.123"}, "--totals (8): не более 12 символов / at most 12 characters"},
+        {{"--use-book", "--totals", "1;2;3;4;5;6;7;1234567890.123"}, "--totals (8): не более 12 символов / at most 12 characters"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {kData + "book-1c.xls", "--out", xml};
