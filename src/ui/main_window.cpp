@@ -286,6 +286,8 @@ ConversionEntries TfMain::Entries() const {
     e.lastActual = cbLastActual->isChecked();
     e.force = IsShiftDown;
     e.useAdditionalTotals = cbAdd->isChecked();
+    e.extraChecks = cbExtraChecks->isChecked();
+    e.validateAfterSave = cbValidateAfterSave->isChecked();
     for (size_t i = 0; i < eTotals.size(); ++i) e.additionalTotals[i] = eTotals[i]->text().toStdString();
     return e;
 }

@@ -94,6 +94,8 @@ public:
     QPushButton* btnSaveReport = nullptr;
     QLineEdit* eNumDateSFDivider = nullptr;
     QCheckBox* cbCurrCode = nullptr;
+    QCheckBox* cbExtraChecks = nullptr;        // warnings beyond the format
+    QCheckBox* cbValidateAfterSave = nullptr;  // the saved file against its schema
     QCheckBox* cbAdd = nullptr;
     std::array<QLineEdit*, 8> eTotals{};  // e1 .. e8
     std::array<QLabel*, 8> addLabels{};   // their labels

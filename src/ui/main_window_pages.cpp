@@ -253,6 +253,17 @@ QWidget* TfMain::BuildSettingsPage() {
                                           "валюты есть, например, наименование"));
     layout->addSpacing(8);
     layout->addWidget(cbCurrCode);
+    cbExtraChecks = new QCheckBox(QStringLiteral(" Дополнительные проверки"), page);
+    cbExtraChecks->setObjectName("cbExtraChecks");
+    cbExtraChecks->setToolTip(QStringLiteral(
+        "Предупреждения, которые не мешают сохранению и не меняют файл: контрольные цифры ИНН и шаблон КПП "
+        "покупателей и посредников, НДС против стоимости по ставке, строка \"Всего\" книги против итогов"));
+    cbExtraChecks->setChecked(true);
+    layout->addWidget(cbExtraChecks);
+    cbValidateAfterSave = new QCheckBox(QStringLiteral(" Проверять сохраненный XML-файл по XSD-схеме"), page);
+    cbValidateAfterSave->setObjectName("cbValidateAfterSave");
+    cbValidateAfterSave->setChecked(true);
+    layout->addWidget(cbValidateAfterSave);
     layout->addStretch();
     return page;
 }

@@ -35,6 +35,8 @@ constexpr KeptCheck kChecks[] = {
     {"cbLastActual.Checked", &TfMain::cbLastActual},
     {"cbCurrCode.Checked", &TfMain::cbCurrCode},
     {"cbAdd.Checked", &TfMain::cbAdd},
+    {"cbExtraChecks.Checked", &TfMain::cbExtraChecks},
+    {"cbValidateAfterSave.Checked", &TfMain::cbValidateAfterSave},
 };
 
 std::unique_ptr<QSettings> Open(const QString& file) {

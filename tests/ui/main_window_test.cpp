@@ -133,6 +133,8 @@ private slots:
         QVERIFY(!w.cbLastActual->isEnabled());
         QCOMPARE(w.eNumDateSFDivider->text(), QStringLiteral("от"));
         QVERIFY(!w.cbCurrCode->isChecked());
+        QVERIFY(w.cbExtraChecks->isChecked());
+        QVERIFY(w.cbValidateAfterSave->isChecked());
         QVERIFY(w.edtXML2->text().isEmpty());
         QCOMPARE(w.focusWidget(), w.eName);
         QCOMPARE(w.eINN->maxLength(), 12);
@@ -344,15 +346,58 @@ private slots:
         QCOMPARE(w.pcMain->currentWidget(), w.sheetLog);
         const QStringList log = w.LogLines();
         QCOMPARE(log.first(), QStringLiteral("Пожалуйста, подождите... чтение файла"));
-        QCOMPARE(log.last(), QStringLiteral("Выполнение завершено!"));
         QVERIFY(!log.contains("Формирование XML-файла в любом случае (при наличии ошибок) включено!"));
         const QStringList files = TargetFiles();
         QCOMPARE(files.size(), 1);
         QVERIFY(files[0].startsWith("NO_NDS.9_7701_7702_7701234567770101001_"));
         QVERIFY(log.contains("XML файл сохранен под именем \"" + target_ + "/" + files[0] + "\"."));
+        // The extra checks and the validation after saving are on by default:
+        // warnings before the save, the schema's verdict after the end.
+        QVERIFY(log.contains("Предупреждений: 6"));
+        QCOMPARE(log.mid(log.size() - 3),
+                 QStringList({"Выполнение завершено!", "Файл XML: '" + target_ + "/" + files[0] + "'.",
+                              "Проверка завершена: ошибок нет!"}));
         QVERIFY(w.aConvertFromExcel->isEnabled());
         QVERIFY(w.aCheckXMLValid->isEnabled());
         QCOMPARE(w.pbProgress->value(), w.pbProgress->maximum());
+    }
+
+    // Without the two checkboxes the log is the command's own, line for line,
+    // and the saved file is the same bytes.
+    void extraChecksAndValidationCanBeTurnedOff() {
+        TfMain& w = *w_;
+        FillEntries(w, kData + "/conversion/book-1c.xls");
+        QVERIFY(Run([&] { w.aConvertFromExcel->trigger(); }));
+        QStringList files = TargetFiles();
+        QCOMPARE(files.size(), 1);
+        const QByteArray firstId = files[0].chopped(4).toLatin1();
+        QFile first(target_ + "/" + files[0]);
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        const QByteArray checkedBytes = first.readAll();
+        first.close();
+        QVERIFY(first.remove());
+
+        w.cbExtraChecks->setChecked(false);
+        w.cbValidateAfterSave->setChecked(false);
+        QVERIFY(Run([&] { w.aConvertFromExcel->trigger(); }));
+        const QStringList log = w.LogLines();
+        QCOMPARE(log.last(), QStringLiteral("Выполнение завершено!"));
+        QVERIFY(log.filter(QRegularExpression("^Предупреждени")).isEmpty());
+        QVERIFY(log.filter(QRegularExpression("^Файл XML: ")).isEmpty());
+        files = TargetFiles();
+        QCOMPARE(files.size(), 1);
+        QFile second(target_ + "/" + files[0]);
+        QVERIFY(second.open(QIODevice::ReadOnly));
+        // The file's identifier is fresh each time; apart from it the bytes are the same.
+        QByteArray plainBytes = second.readAll();
+        QVERIFY(plainBytes.contains(files[0].chopped(4).toLatin1()));
+        QCOMPARE(plainBytes.replace(files[0].chopped(4).toLatin1(), firstId), checkedBytes);
+
+        // Both are kept between starts.
+        QVERIFY(w.close());
+        w_ = NewWindow();
+        QVERIFY(!w_->cbExtraChecks->isChecked());
+        QVERIFY(!w_->cbValidateAfterSave->isChecked());
     }
 
     void aBoxOfTheRunIsShownWhileTheRunWaits() {
@@ -399,7 +444,7 @@ private slots:
         QCOMPARE(log.contains("Формирование XML-файла в любом случае (при наличии ошибок) включено!"), forced);
         QCOMPARE(TargetFiles().size(), forced ? 1 : 0);
         QCOMPARE(!log.filter(QRegularExpression("^№110: ")).isEmpty(), forced);
-        QCOMPARE(log.last(), QStringLiteral("Выполнение завершено!"));
+        QVERIFY(log.contains("Выполнение завершено!"));
     }
 
     void reportOfAConversionWithErrors() {
@@ -444,7 +489,7 @@ private slots:
         QVERIFY(!w.btnCancel->isEnabled());
         // F2 was off during the run; afterwards the same book converts to its end.
         QVERIFY(Run([&] { QTest::mouseClick(w.btnConvertFromExcel, Qt::LeftButton); }));
-        QCOMPARE(w.LogLines().last(), QStringLiteral("Выполнение завершено!"));
+        QVERIFY(w.LogLines().contains("Выполнение завершено!"));
         QCOMPARE(TargetFiles().size(), 1);
     }
 
