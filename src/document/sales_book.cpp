@@ -86,8 +86,10 @@ void TXMLSalesBook::Write(std::ostream& aOut) const {
 
 void TXMLSalesBook::Save(const std::stop_token& stop) {
     const auto fail = [&](const std::string& what, int err) {
-        throw EXMLSaveError("Не удалось записать файл \"" + FileName + "\": " + what +
+        EXMLSaveError error("Не удалось записать файл \"" + FileName + "\": " + what +
                             (err ? std::string(" (") + std::strerror(err) + ")" : std::string()));
+        error.SetFileIfUnknown(FileName);
+        throw error;
     };
     if (!Document) fail("документ не создан", 0);
     // The file appears under its name only once complete; a failure or a

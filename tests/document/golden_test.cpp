@@ -142,6 +142,7 @@ TEST_F(Saving, FailuresNameThePathAndLeaveNoFile) {
         ADD_FAILURE() << "saved into a missing folder";
     } catch (const EXMLSaveError& e) {
         EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
+        EXPECT_EQ(e.Place().File, missing.string());
     }
     EXPECT_TRUE(dir.Names().empty());
 

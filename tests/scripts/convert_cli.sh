@@ -30,19 +30,22 @@ book="$out/big.xls"
 mkdir "$out/xml"
 # Something already in the target folder must stay as it is.
 echo "earlier file" >"$out/xml/earlier.txt"
-before="$(ls -la --time-style=+%s "$out/xml" | sort)"
-folder_as_before() { [ "$(ls -la --time-style=+%s "$out/xml" | sort)" = "$before" ]; }
+# The folder's own entry and its files; not "..", whose time changes with the
+# logs written beside it.
+listing() { ls -la --time-style=+%s "$out/xml" | grep -v ' \.\.$' | sort; }
+before="$(listing)"
+folder_as_before() { [ "$(listing)" = "$before" ]; }
 
 start() {  # start the conversion in the background -> $pid
     "$cli" convert "$book" --inn 7701234567 --kpp 770101001 --mri 7701 --ifns 7702 --out "$out/xml" \
         >"$out/stdout" 2>"$out/stderr" &
     pid=$!
 }
-# Sends the signal as soon as the process has a file open in the target
-# folder (the file being saved, named or not), that is once the save has
-# begun. Fails when the process ended first.
-signal_during_save() {  # signal_during_save SIGNAL
-    "$py" - "$pid" "$out/xml/" "$1" <<'PY'
+# Sends the signal as soon as the process has a file open whose path starts
+# with PREFIX (the target folder: the file being saved, named or not, that is
+# once the save has begun). Fails when the process ended first.
+signal_when_open() {  # signal_when_open SIGNAL PREFIX
+    "$py" - "$pid" "$2" "$1" <<'PY'
 import os, signal, sys
 pid, folder, sig = int(sys.argv[1]), sys.argv[2], getattr(signal, "SIG" + sys.argv[3])
 fds = f"/proc/{pid}/fd"
@@ -61,6 +64,25 @@ while True:
             sys.exit(0)
 PY
 }
+# Sends the signal once the process catches it (its handler is in place:
+# the run has begun), however slowly the process starts.
+signal_when_caught() {  # signal_when_caught SIGNAL
+    "$py" - "$pid" "$1" <<'PY'
+import os, signal, sys, time
+pid, sig = int(sys.argv[1]), getattr(signal, "SIG" + sys.argv[2])
+while True:
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            caught = next(int(l.split()[1], 16) for l in status if l.startswith("SigCgt:"))
+    except (OSError, StopIteration):
+        sys.exit(1)  # the process has ended
+    if caught & (1 << (sig - 1)):
+        time.sleep(0.2)  # well into reading the book
+        os.kill(pid, sig)
+        sys.exit(0)
+    time.sleep(0.005)
+PY
+}
 finish() {  # waits for $pid -> $status
     wait "$pid"
     status=$?
@@ -69,8 +91,7 @@ finish() {  # waits for $pid -> $status
 
 for sig in INT TERM; do
     start
-    sleep 0.3
-    kill -s "$sig" "$pid"
+    signal_when_caught "$sig" || { finish; echo "the run ended before it caught SIG$sig"; exit 1; }
     finish
     check "SIG$sig while reading: exit 4" test "$status" -eq 4
     check "SIG$sig while reading: log line" grep -qx "Выполнение прервано пользователем." "$out/stdout"
@@ -79,7 +100,7 @@ done
 
 for sig in INT KILL; do
     start
-    if ! signal_during_save "$sig"; then
+    if ! signal_when_open "$sig" "$out/xml/"; then
         finish
         echo "the save of $rows rows ended before it was seen"
         exit 1
