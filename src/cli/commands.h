@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,13 +21,16 @@ inline constexpr int kExitForced = 5;     // convert --force saved a file with e
 
 using CommandRun = std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)>;
 
-// convert SOURCE [options]: log lines on `out`, message boxes on `err`.
+// convert SOURCE [options]: log lines on `out`, message boxes on `err`;
+// --password-stdin reads the password from `in` (standard input when not given).
 // SIGINT and SIGTERM cancel it while it runs (exit status 4).
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in);
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // validate FILE [--type book|additional]
 int RunValidate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // inspect WORKBOOK [--cells] [--sheet N] [--format tsv|json] [--password-stdin]
-// (the password is read from standard input).
+// (the password is read from `in`, standard input when not given).
+int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in);
 int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // batch LIST.csv --out DIR [--jobs N]

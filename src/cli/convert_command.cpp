@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/password_input.h"
 #include "common/platform.h"
 #include "common/report_log.h"
 #include "common/text.h"
@@ -23,7 +24,8 @@ const char* kConvertHelp =
 
 Формирует XML-файл книги продаж (раздел 9) или дополнительного листа книги
 продаж (раздел 9.1) декларации по НДС, формат 5.08, из книги (.xls, .xlsx или
-.ods). Ищет на первом листе строку заголовка с номерами граф 1 ... 23, читает
+.ods). Ищет на первом листе (или на листе --sheet) строку заголовка с номерами
+граф 1 ... 23, читает
 пронумерованные строки под ней, проверяет каждое значение и сохраняет файл,
 только если ошибок не найдено (или задан --force).
 
@@ -61,6 +63,11 @@ Quillbook формирует декларацию в формате 5.08. Дек
   --report ФАЙЛ|-        отчет по сообщениям с ячейками: .xlsx или CSV
                          (UTF-8, ";"); "-" - строки JSON в stdout вместо журнала
   --validate             проверить сохраненный файл по XSD-схеме
+  --sheet N|ИМЯ          читать другой лист, а не первый: имя листа точно как
+                         в книге или его номер с 0, как в выводе inspect
+                         (если листа с таким именем нет)
+  --password-stdin       пароль зашифрованной книги из первой строки stdin
+                         (только для .xls)
   --help                 эта справка
 
 Строки журнала проверки выводятся в stdout, сообщения (окна "Внимание") - в
@@ -75,7 +82,8 @@ Usage: quillbook-cli convert SOURCE [OPTIONS]
 
 Builds the XML file of the VAT sales book (section 9) or of its additional
 sheet (section 9.1), format 5.08, from a workbook (.xls, .xlsx or .ods). It
-finds the header row numbering the columns 1 ... 23 on the first sheet, reads
+finds the header row numbering the columns 1 ... 23 on the first sheet (or on
+the sheet of --sheet), reads
 the numbered rows below it, checks every value and saves the file only when no
 error was found (or with --force).
 
@@ -113,6 +121,11 @@ Options (the entries of the main window):
                          CSV (UTF-8, ";"); "-" JSON lines on stdout instead
                          of the log
   --validate             validate the saved file against its XSD schema
+  --sheet N|NAME         read another sheet than the first: its name exactly
+                         as in the workbook, or its index from 0 as inspect
+                         lists it (when no sheet has that name)
+  --password-stdin       the password of an encrypted workbook from the first
+                         line of stdin (.xls only)
   --help                 this help
 
 Log lines go to stdout, message boxes ("Внимание") to stderr. Exit status:
@@ -235,6 +248,7 @@ std::string OptionName(EntryField field) {
     case EntryField::LastActual: return "--last-actual";
     case EntryField::Force: return "--force";
     case EntryField::UseAdditionalTotals: return "--use-book";
+    case EntryField::Sheet: return "--sheet";
     default: break;
     }
     const size_t n = static_cast<size_t>(field) - static_cast<size_t>(EntryField::AdditionalTotal1) + 1;
@@ -257,6 +271,10 @@ std::optional<std::string> LimitError(const ConversionEntries& entries) {
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunConvert(args, out, err, std::cin);
+}
+
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in) {
     ConversionEntries entries;
     std::optional<std::string> source;
     std::optional<std::string> report;  // a file, or "-" for JSON lines on stdout
@@ -335,6 +353,16 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
         } else if (arg == "--validate") {
             if (!flag(entries.validateAfterSave)) return UsageError(err, arg + " без значения / takes no value");
             continue;
+        } else if (arg == "--password-stdin") {
+            bool given = false;
+            if (!flag(given)) return UsageError(err, arg + " без значения / takes no value");
+            entries.password = ReadPasswordLine(in);
+            continue;
+        } else if (arg == "--sheet") {
+            const auto v = value();
+            if (!v || v->empty()) return UsageError(err, "нет значения / missing value: " + arg);
+            entries.sheet = *v;
+            continue;
         } else if (arg == "--report") {
             const auto v = value();
             if (!v || v->empty()) return UsageError(err, "нет значения / missing value: " + arg);
@@ -376,6 +404,9 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
         console.Finish();
         switch (result.outcome) {
         case ConversionOutcome::InputRejected:
+            // The chosen sheet is known wrong only once the book is open: name the option.
+            if (result.failure->field == EntryField::Sheet)
+                return UsageError(err, OptionName(EntryField::Sheet) + ": " + ForConsole(result.failure->message));
             err << ForConsole(result.failure->message) << "\n";
             return kExitUsage;
         case ConversionOutcome::Saved:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/password_input.h"
 #include "common/code_page.h"
 #include "workbook/workbook.h"
 #include "conversion/workbook_file.h"
@@ -120,6 +121,10 @@ CellLine Describe(TCell& cell) {
 }  // namespace
 
 int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunInspect(args, out, err, std::cin);
+}
+
+int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in) {
     std::string path, password, format = "tsv";
     bool cells = false;
     int sheetIndex = 0;
@@ -131,10 +136,7 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
         } else if (a == "--cells") {
             cells = true;
         } else if (a == "--password-stdin") {
-            // Read from stdin, not an argument, so the password never shows in
-            // the process list or the shell's history.
-            std::getline(std::cin, password);
-            if (!password.empty() && password.back() == '\r') password.pop_back();
+            password = ReadPasswordLine(in);
         } else if ((a == "--sheet" || a == "--format") && i + 1 < args.size()) {
             const std::string& value = args[++i];
             if (a == "--sheet") {
@@ -170,15 +172,15 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
         file.Open(path, password, xlsxOptions);
     } catch (const std::exception& e) {
         // The reader's own message, then why in the user's language.
-        std::cerr << e.what() << "\n";
+        err << e.what() << "\n";
         if (const std::string reason = OpenFailureReason(path, &e); !reason.empty())
-            std::cerr << "Причина: " << reason << "\n";
+            err << "Причина: " << reason << "\n";
         return kExitNotOk;
     }
     try {
         TSheets& sheets = file.Workbook().Sheets();
         if (cells && sheetIndex >= sheets.Count()) {
-            std::cerr << "Нет листа с номером " << sheetIndex << ": листов в книге " << sheets.Count()
+            err << "Нет листа с номером " << sheetIndex << ": листов в книге " << sheets.Count()
                       << " (номера с 0)\n";
             return kExitNotOk;
         }

@@ -2,6 +2,7 @@
 #include "conversion/automation_source.h"
 
 #include "common/run_context.h"
+#include "conversion/sheet_choice.h"
 #include "conversion/workbook_file.h"
 
 namespace quill {
@@ -14,8 +15,13 @@ void AutomationSource::Open(const std::string& path) {
     // reader, which refuses what it cannot read.
     file_ = std::make_unique<TWorkbookFile>();
     file_->OnProgress = FileReadingProgress(loadingSink_, loadingStop_);
-    file_->Open(path);
-    cells_.Attach(file_->Workbook());
+    // The .xlsx and .ods loaders keep the cells of the first sheet only,
+    // unless another sheet may be wanted.
+    TXLSXReadOptions options;
+    options.AllSheetCells = !sheet_.empty();
+    file_->Open(path, password_, options);
+    TWorkbook& workbook = file_->Workbook();
+    cells_.Attach(workbook, ChosenSheetIndex(workbook, sheet_));
 }
 
 void AutomationSource::Close() {

@@ -2,8 +2,9 @@
 // application (rows and columns from 1, the small header search, digits-only
 // header match, log lines and progress) but reads the workbook with our own
 // readers: .xls through the workbook reader, .xlsx through the OOXML loader,
-// chosen by the file's content. Sheet 1 is the workbook's first sheet. Every text, header cells included, is the
-// general value-to-text conversion, which is what the application answers.
+// chosen by the file's content. Sheet 1 is the workbook's first sheet, or the
+// chosen one. Every text, header cells included, is the general
+// value-to-text conversion, which is what the application answers.
 #pragma once
 
 #include <memory>

@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "conversion/cell_address.h"
+#include "conversion/sheet_choice.h"
 #include "conversion/workbook_cells.h"
 #include "conversion/workbook_file.h"
 
@@ -111,9 +112,9 @@ std::optional<std::string> DiagnoseNearHeader(const NearHeader& near) {
 
 }  // namespace
 
-std::optional<std::string> DiagnoseMissingBook(TWorkbook& workbook, CellSourceKind kind) {
+std::optional<std::string> DiagnoseMissingBook(TWorkbook& workbook, CellSourceKind kind, int sheetIndex) {
     WorkbookCells cells;
-    cells.Attach(workbook, 0);
+    cells.Attach(workbook, sheetIndex);
     const Place header = FindCompleteHeader(cells, kind);
     if (header.row >= 0) {
         const bool automation = kind == CellSourceKind::Automation;
@@ -127,7 +128,8 @@ std::optional<std::string> DiagnoseMissingBook(TWorkbook& workbook, CellSourceKi
         return std::nullopt;
     }
     const int sheets = workbook.Sheets().Count();
-    for (int i = 1; i < sheets && i < kSheetsLooked; ++i) {
+    for (int i = 0; i < sheets && i < kSheetsLooked; ++i) {
+        if (i == sheetIndex) continue;
         WorkbookCells other;
         other.Attach(workbook, i);
         if (FindCompleteHeader(other, kind).row >= 0)
@@ -136,10 +138,14 @@ std::optional<std::string> DiagnoseMissingBook(TWorkbook& workbook, CellSourceKi
     return DiagnoseNearHeader(FindNearHeader(cells));
 }
 
-std::optional<std::string> DiagnoseMissingBook(const std::string& path, CellSourceKind kind) {
+std::optional<std::string> DiagnoseMissingBook(const std::string& path, CellSourceKind kind, const std::string& sheet,
+                                               std::string_view password) {
     try {
-        const auto file = LoadWorkbookFile(Trim(path));
-        return DiagnoseMissingBook(file->Workbook(), kind);
+        // Another sheet than the first of an .xlsx or .ods needs its cells loaded.
+        TXLSXReadOptions options;
+        options.AllSheetCells = !sheet.empty();
+        const auto file = LoadWorkbookFile(Trim(path), password, options);
+        return DiagnoseMissingBook(file->Workbook(), kind, ChosenSheetIndex(file->Workbook(), sheet));
     } catch (const std::exception&) {
         return std::nullopt;
     }

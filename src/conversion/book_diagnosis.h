@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "conversion/column_map.h"
 
@@ -13,10 +14,13 @@ namespace quill {
 
 class TWorkbook;
 
-// Looks at the workbook as the cell source of `kind` reads it.
-std::optional<std::string> DiagnoseMissingBook(TWorkbook& workbook, CellSourceKind kind);
-// Loads the file first; nothing when it cannot be loaded (the opening
-// failure has been reported already).
-std::optional<std::string> DiagnoseMissingBook(const std::string& path, CellSourceKind kind);
+// Looks at sheet `sheetIndex` of the workbook as the cell source of `kind`
+// reads it, and at the other sheets for a header.
+std::optional<std::string> DiagnoseMissingBook(TWorkbook& workbook, CellSourceKind kind, int sheetIndex = 0);
+// Loads the file first (with the password of an encrypted .xls) and looks at
+// the chosen sheet (see ChosenSheetIndex); nothing when it cannot be loaded
+// (the opening failure has been reported already).
+std::optional<std::string> DiagnoseMissingBook(const std::string& path, CellSourceKind kind,
+                                               const std::string& sheet = {}, std::string_view password = {});
 
 }  // namespace quill

@@ -1,5 +1,5 @@
-// The cell source through which sheet reading sees the first worksheet of a
-// workbook. Two kinds keep the two historical ways of reading: the
+// The cell source through which sheet reading sees one worksheet of a
+// workbook, the first unless another was chosen. Two kinds keep the two historical ways of reading: the
 // "automation" source (numbering from 1, a small header search range,
 // digits-only header match, log lines and progress) and the workbook source
 // (numbering from 0, wide search, exact header match, gap check).
@@ -7,6 +7,7 @@
 
 #include <stop_token>
 #include <string>
+#include <utility>
 
 #include "common/message_log.h"
 #include "conversion/column_map.h"  // CellSourceKind
@@ -17,8 +18,9 @@ class CellSource {
 public:
     virtual ~CellSource() = default;
     virtual CellSourceKind Kind() const = 0;
-    // Loads the workbook; any failure is thrown (the caller shows the
-    // opening-failure box).
+    // Loads the workbook and attaches the chosen sheet; any failure is thrown
+    // (the caller shows the opening-failure box), a sheet the workbook does
+    // not have as MissingSheetError.
     virtual void Open(const std::string& path) = 0;
     // Text for header matching and the row-number checks.
     virtual std::string CellText(int row, int column) = 0;
@@ -29,6 +31,11 @@ public:
     virtual std::string SheetName() { return {}; }
     virtual void Close() = 0;
 
+    // For the next Open: the sheet (empty for the first, else as
+    // ChosenSheetIndex reads it) and the password of an encrypted .xls.
+    void ChooseSheet(std::string sheet) { sheet_ = std::move(sheet); }
+    void SetPassword(std::string password) { password_ = std::move(password); }
+
     // Where Open reports the loading and the token that cancels it; a source
     // that loads nothing may ignore them.
     void WatchLoading(ProgressSink* sink, std::stop_token stop) {
@@ -37,6 +44,8 @@ public:
     }
 
 protected:
+    std::string sheet_;
+    std::string password_;
     ProgressSink* loadingSink_ = nullptr;
     std::stop_token loadingStop_;
 };

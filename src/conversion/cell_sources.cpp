@@ -12,6 +12,8 @@ std::unique_ptr<CellSource> MakeCellSource(bool useAutomation, const LocaleForma
 
 bool ReadExcelFile(const ConversionOptions& options, TXMLFields& fields, RunContext& context, SheetPlace* place) {
     const std::unique_ptr<CellSource> source = MakeCellSource(UseAutomation(options), options.FormatSettings);
+    source->ChooseSheet(options.Sheet);
+    source->SetPassword(options.Password);
     return ReadSheet(*source, options.SourcePath, fields, context, place);
 }
 

@@ -34,6 +34,11 @@ struct ConversionEntries {
     std::array<std::string, 8> additionalTotals;
     bool extraChecks = false;        // the checks beyond the format (warnings)
     bool validateAfterSave = false;  // the saved file against its schema
+    // The sheet to read: empty for the first, else a sheet's name or its
+    // index from 0 (see ChosenSheetIndex).
+    std::string sheet;
+    // The password of an encrypted .xls; never logged or stored.
+    std::string password;
 };
 
 // One value per entry of the conversion, the eight totals distinguished.
@@ -51,6 +56,7 @@ enum class EntryField {
     LastActual,
     Force,
     UseAdditionalTotals,
+    Sheet,
     AdditionalTotal1,
     AdditionalTotal2,
     AdditionalTotal3,

@@ -33,6 +33,10 @@ struct ConversionOptions {
     // against its schema; both off unless asked for.
     bool ExtraChecks = false;
     bool ValidateAfterSave = false;
+    // The sheet read (empty for the first; see ChosenSheetIndex) and the
+    // password of an encrypted .xls.
+    std::string Sheet;
+    std::string Password;
     // The regional settings of the run: cell texts and number reading follow them.
     LocaleFormatSettings FormatSettings = LocaleFormatSettings::Russian();
 };

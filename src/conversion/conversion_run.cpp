@@ -2,6 +2,7 @@
 #include "conversion/conversion_run.h"
 
 #include "conversion/book_diagnosis.h"
+#include "conversion/sheet_choice.h"
 #include "conversion/sheet_reader.h"
 #include "validation/validation_command.h"
 
@@ -39,7 +40,7 @@ void ReadAndConvert(const ConversionEntries& entries, TXMLFields& fields, RunCon
         context.log.AppendRecord(notFound);
         // What was found nearest to a book, when a known cause is seen.
         const auto kind = useAutomation ? CellSourceKind::Automation : CellSourceKind::Workbook;
-        if (const auto why = DiagnoseMissingBook(options.SourcePath, kind)) {
+        if (const auto why = DiagnoseMissingBook(options.SourcePath, kind, options.Sheet, options.Password)) {
             notFound.message = *why;
             context.log.AppendRecord(notFound);
         }
@@ -70,6 +71,10 @@ ConversionResult RunConversion(const ConversionEntries& entries, TXMLFields& fie
     if (result.failure) return result;
     try {
         ReadAndConvert(entries, fields, context, showLog, result);
+    } catch (const MissingSheetError& e) {
+        // The chosen sheet is a wrong entry: nothing was read or logged.
+        result = ConversionResult{};
+        result.failure = InputCheckFailure{e.what(), EntryField::Sheet};
     } catch (const RunCancelled&) {
         context.log.Append(kRunCancelledLine);
         result = ConversionResult{};

@@ -14,7 +14,7 @@
 namespace quill {
 
 enum class ConversionOutcome {
-    InputRejected,  // an input check failed; see `failure`
+    InputRejected,  // an input check failed, or the book has no chosen sheet; see `failure`
     ReadFailed,     // no book read (opening failure, no header, numbering errors)
     NotSaved,       // errors found, nothing written
     Saved,

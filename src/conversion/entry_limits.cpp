@@ -26,6 +26,7 @@ constexpr std::array<EntryLimit, kEntryFieldCount> kLimits = {{
     {},                                        // LastActual
     {},                                        // Force
     {},                                        // UseAdditionalTotals
+    {},                                        // Sheet
     kTotalLimit, kTotalLimit, kTotalLimit, kTotalLimit,
     kTotalLimit, kTotalLimit, kTotalLimit, kTotalLimit,
 }};
@@ -48,6 +49,7 @@ const std::string* EntryText(const ConversionEntries& e, EntryField field) {
     case EntryField::TargetFolder: return &e.targetFolder;
     case EntryField::NumDateDivider: return &e.numDateDivider;
     case EntryField::CorrNumber: return &e.corrNumber;
+    case EntryField::Sheet: return &e.sheet;
     case EntryField::DataType:
     case EntryField::Layout:
     case EntryField::LastActual:

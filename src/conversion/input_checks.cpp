@@ -90,6 +90,8 @@ ConversionOptions OptionsFromEntries(const ConversionEntries& e) {
     for (size_t i = 0; i < o.AddTotals.size(); ++i) o.AddTotals[i] = Trim(e.additionalTotals[i]);
     o.ExtraChecks = e.extraChecks;
     o.ValidateAfterSave = e.validateAfterSave;
+    o.Sheet = e.sheet;
+    o.Password = e.password;
     return o;
 }
 

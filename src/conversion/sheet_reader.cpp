@@ -4,6 +4,7 @@
 #include "common/platform.h"
 #include "common/text.h"
 #include "conversion/cell_address.h"
+#include "conversion/sheet_choice.h"
 #include "workbook/file_kind.h"
 
 namespace quill {
@@ -146,6 +147,8 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
     source.WatchLoading(&progress, context.stop);
     try {
         source.Open(trimmed);
+    } catch (const MissingSheetError&) {
+        throw;  // a wrong entry, not a file that cannot be opened
     } catch (const std::exception& e) {
         context.prompts.ShowMessage("Внимание", PromptIcon::Information,
                                     "Невозможно открыть файл \"" + trimmed + "\".\r\n" +

@@ -1,5 +1,5 @@
-// Sheet reading: finds the numbered header of the sales book on the first
-// worksheet, records the sheet columns of each column number and reads every
+// Sheet reading: finds the numbered header of the sales book on the chosen
+// worksheet (the first by default), records the sheet columns of each column number and reads every
 // numbered data row into the column map, with the duplicate and gap checks.
 #pragma once
 
@@ -26,12 +26,14 @@ std::unique_ptr<CellSource> MakeCellSource(bool useAutomation,
 
 // Reads the workbook at `path` (trimmed here) through `source` into `fields`,
 // which must have been emptied by InitXMLFields. True when at least one data
-// row was read. The source is closed on every way out. `place`, when given,
+// row was read. The source is closed on every way out; a sheet the workbook
+// does not have escapes as MissingSheetError, before anything is logged. `place`, when given,
 // learns where the data rows stand and the book's own totals row.
 bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, RunContext& context,
                SheetPlace* place = nullptr);
 
-// The run's reading: the source chosen by UseAutomation over the source path.
+// The run's reading: the source chosen by UseAutomation over the source path,
+// the options' sheet and password.
 bool ReadExcelFile(const ConversionOptions& options, TXMLFields& fields, RunContext& context,
                    SheetPlace* place = nullptr);
 

@@ -1,4 +1,4 @@
-// Sheet 0 of a loaded workbook, read by address within the grid.
+// One sheet of a loaded workbook, read by address within the grid.
 #include "conversion/workbook_cells.h"
 
 #include "numfmt/value_text.h"

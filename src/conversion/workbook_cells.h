@@ -1,4 +1,4 @@
-// Cell access shared by the two cell sources: sheet 0 of a loaded workbook,
+// Cell access shared by the two cell sources: one sheet of a loaded workbook,
 // addressed from 0, with addresses outside the workbook's grid (for .xls rows
 // above 65535 and columns above 255) answered as empty and not merged without
 // asking the model, so that no scan near the edge wraps around or raises.

@@ -2,6 +2,7 @@
 #include "conversion/workbook_source.h"
 
 #include "common/run_context.h"
+#include "conversion/sheet_choice.h"
 #include "xls/xls_file.h"
 
 namespace quill {
@@ -12,8 +13,9 @@ WorkbookSource::~WorkbookSource() = default;
 void WorkbookSource::Open(const std::string& path) {
     file_ = std::make_unique<TXLSFile>();
     file_->OnProgress = FileReadingProgress(loadingSink_, loadingStop_);
-    file_->OpenFile(path);
-    cells_.Attach(file_->Workbook());
+    file_->OpenProtectedFile(path, password_);
+    TWorkbook& workbook = file_->Workbook();
+    cells_.Attach(workbook, ChosenSheetIndex(workbook, sheet_));
 }
 
 void WorkbookSource::Close() {

@@ -1,11 +1,14 @@
 // quillbook-cli convert called as a library: exit statuses, the log on the
 // output stream (each replaced line printed once), message boxes and
 // input-check messages on the error stream, the saved file, and the options
-// refused beyond the limits of the window's fields.
+// refused beyond the limits of the window's fields, the sheet chosen with
+// --sheet and the password of an encrypted book read by --password-stdin.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "cli/commands.h"
@@ -37,14 +40,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs convert with the arguments; the company's codes are added unless
-    // `company` is false.
-    int Run(std::vector<std::string> args, bool company = true) {
+    // Runs convert with the arguments and `input` as standard input; the
+    // company's codes are added unless `company` is false.
+    int Run(std::vector<std::string> args, bool company = true, const std::string& input = {}) {
         // First, so that an option given in `args` wins.
         if (company)
             args.insert(args.begin(), {"--inn", "7701234567", "--kpp", "770101001", "--mri", "7701", "--ifns", "7702"});
         std::ostringstream o, e;
-        status = RunConvert(args, o, e);
+        std::istringstream in(input);
+        status = RunConvert(args, o, e, in);
         out = o.str();
         err = e.str();
         return status;
@@ -56,6 +60,13 @@ protected:
     }
     void Clean() const {
         for (const auto& f : Files()) fs::remove(f);
+    }
+    // The one saved file's bytes (its ИНН digits read the same in windows-1251).
+    std::string Saved() const {
+        const auto files = Files();
+        if (files.size() != 1) return {};
+        std::ifstream in(files[0], std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     fs::path dir;
@@ -129,6 +140,9 @@ TEST_F(ConvertCommandTest, BadArgumentsAreUsageErrors) {
         {"--totals", "1;2;3;4;5;6;7;8;9"},
         {"--force=yes"},
         {"--inn"},
+        {"--sheet"},
+        {"--sheet", ""},
+        {"--password-stdin=secret"},
     };
     for (const auto& extra : cases) {
         std::vector<std::string> args = {kData + "book-1c.xls", "--out", xml};
@@ -179,6 +193,85 @@ TEST_F(ConvertCommandTest, EntriesBeyondTheFieldLimitsAreRefused) {
     for (int i = 0; i < 30; ++i) divider += "ж";
     EXPECT_EQ(Run({kData + "book-1c.xls", "--out", xml, "--divider", divider}), 1);
     EXPECT_EQ(err, "");
+}
+
+// two-sheets.*: "Sales" holds three rows of the buyer 7810654321,
+// "Книга продаж" two rows of 500100732259. Each writer's book, read by the
+// .xls reader (general layout) and the .xlsx and .ods loaders.
+TEST_F(ConvertCommandTest, SheetChosenByIndexOrName) {
+    const std::string sales = "7810654321", book = "500100732259";
+    struct Case {
+        std::string sheet;  // empty: no --sheet
+        std::string buyer;  // empty: the book has no such sheet
+    };
+    const std::vector<Case> cases = {
+        {"", sales}, {"0", sales}, {"1", book}, {"Sales", sales}, {"Книга продаж", book},
+        {"2", ""}, {"Лист3", ""}, {"sales", ""}, {"-1", ""},
+    };
+    for (const std::string file : {"two-sheets.xls", "two-sheets.xlsx", "two-sheets.ods"}) {
+        for (const Case& c : cases) {
+            const std::string what = file + " --sheet \"" + c.sheet + "\"";
+            std::vector<std::string> args = {kData + file, "--out", xml, "--layout", "general", "--divider", ";"};
+            if (!c.sheet.empty()) args.insert(args.end(), {"--sheet", c.sheet});
+            if (c.buyer.empty()) {
+                EXPECT_EQ(Run(args), 2) << what;
+                EXPECT_EQ(err, "quillbook-cli convert: --sheet: В книге нет листа \"" + c.sheet +
+                                   "\" (имя листа или номер с 0). Листы книги: 0 «Sales», 1 «Книга продаж»\n"
+                                   "quillbook-cli convert --help: справка / help\n")
+                    << what;
+                EXPECT_EQ(out, "") << what;  // nothing read
+                EXPECT_TRUE(Files().empty()) << what;
+                continue;
+            }
+            EXPECT_EQ(Run(args), 0) << what << "\n" << out << err;
+            const std::string saved = Saved();
+            EXPECT_THAT(saved, HasSubstr(c.buyer)) << what;
+            EXPECT_THAT(saved, testing::Not(HasSubstr(c.buyer == sales ? book : sales))) << what;
+            Clean();
+        }
+    }
+}
+
+// book-1c-encrypted.xls is book-1c.xls saved by LibreOffice with the
+// password "пароль" (RC4): with it the book converts as the plain one does;
+// without it, or with a wrong one, the run ends in the failed-open lines.
+TEST_F(ConvertCommandTest, EncryptedBookWithThePasswordFromStdin) {
+    const std::string book = kData + "book-1c-encrypted.xls";
+    for (const bool general : {false, true}) {
+        std::vector<std::string> args = {book, "--out", xml, "--password-stdin"};
+        if (general) args.insert(args.end(), {"--layout", "general"});
+        EXPECT_EQ(Run(args, true, "пароль\r\n"), 0) << out << err;
+        EXPECT_EQ(Files().size(), 1u);
+        EXPECT_EQ(err, "");
+        Clean();
+    }
+    ASSERT_EQ(Run({book, "--out", xml, "--password-stdin"}, true, "пароль\n"), 0);
+    const std::string encrypted = out.substr(0, out.find("XML файл сохранен"));
+    Clean();
+    ASSERT_EQ(Run({kData + "book-1c.xls", "--out", xml}), 0);
+    EXPECT_EQ(encrypted, out.substr(0, out.find("XML файл сохранен")));
+    Clean();
+
+    const std::string box = "Внимание: Невозможно открыть файл \"" + book +
+                            "\".\nВозможно он используется или открыт в другой программе.\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{}, ""},                                      // no password given
+        {{"--password-stdin"}, "Пароль\n"},            // wrong (the case counts)
+        {{"--password-stdin"}, ""},                    // an empty standard input
+        {{"--password-stdin", "--layout", "general"}, "wrong\n"},
+    };
+    for (const auto& [extra, input] : refused) {
+        std::vector<std::string> args = {book, "--out", xml};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(Run(args, true, input), 1) << input;
+        EXPECT_EQ(err, box);
+        EXPECT_THAT(Lines(out), testing::ElementsAre(
+                                    "Причина: файл защищён паролем",
+                                    "В файле \"" + book +
+                                        "\" не содержится Книга продаж, для нее не определены заголовки столбцов "
+                                        "или имеются другие ошибки."));
+        EXPECT_TRUE(Files().empty());
+    }
 }
 
 TEST(CommandLine, DispatchesByTheFirstArgument) {
