@@ -35,6 +35,16 @@ TEST(BookDiagnosis, EachCauseWithItsBook) {
     }
 }
 
+// With a sheet chosen the diagnosis looks at that sheet, and at the others
+// for a header.
+TEST(BookDiagnosis, LooksAtTheChosenSheet) {
+    const std::string book = kData + "diag-second-sheet.xls";
+    EXPECT_EQ(DiagnoseMissingBook(book, CellSourceKind::Automation, "Титул"),
+              "На листе «Лист2» найден заголовок книги продаж");
+    EXPECT_FALSE(DiagnoseMissingBook(book, CellSourceKind::Automation, "Лист2").has_value());
+    EXPECT_FALSE(DiagnoseMissingBook(book, CellSourceKind::Automation, "1").has_value());
+}
+
 TEST(BookDiagnosis, NothingToSayAboutReadableOrUnrelatedBooks) {
     // A header the source finds with digits below; a header lacking only
     // "3а"; a file that is not a workbook; no file at all.
