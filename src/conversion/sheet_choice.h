@@ -18,7 +18,8 @@ public:
 
 // The index of the sheet `choice` names: empty for the first sheet; a sheet
 // whose name is exactly the text; otherwise a text of digits as the index
-// from 0. Throws MissingSheetError when the workbook has no such sheet.
+// from 0; 0 for a workbook without sheets. Throws MissingSheetError when the
+// workbook has no such sheet.
 int ChosenSheetIndex(const TWorkbook& workbook, const std::string& choice);
 
 }  // namespace quill
