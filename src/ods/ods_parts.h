@@ -65,13 +65,9 @@ private:
     size_t FCount = 0;
 };
 
-// Value texts of office:date-value ("2024-01-15", "2024-01-15T10:30:00")
-// and office:time-value ("PT10H30M00S") -> days since 30 December 1899 and
-// days; false when malformed.
-bool ParseOdsDate(std::string_view text, double& days);
+// The value text of office:time-value ("PT10H30M00S") -> days; false when
+// malformed. Dates and numbers: numfmt/iso_value_text.h.
 bool ParseOdsDuration(std::string_view text, double& days);
-// A decimal number as written in office:value; false when malformed or not finite.
-bool ParseOdsNumber(std::string_view text, double& value);
 
 struct TOdsTableContext {
     TWorkbook& Workbook;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "numfmt/value_type.h"
+#include "numfmt/iso_value_text.h"
 #include "ods/ods_parts.h"
 #include "workbook/workbook.h"
 #include "xlsx/xlsx_reader.h"
@@ -214,10 +215,10 @@ private:
         if (error) valueType.clear();
 
         if (valueType == "float" || valueType == "percentage" || valueType == "currency") {
-            if (!ParseOdsNumber(value, cell.Number)) BadValue(cell, value);
+            if (!ParseDecimalText(value, cell.Number)) BadValue(cell, value);
             cell.Kind = TCellValueKind::Number;
         } else if (valueType == "date") {
-            if (!ParseOdsDate(value, cell.Number)) BadValue(cell, value);
+            if (!ParseIsoDateText(value, cell.Number)) BadValue(cell, value);
             cell.Kind = TCellValueKind::DateTime;
         } else if (valueType == "time") {
             double days = 0;
@@ -394,7 +395,7 @@ void ReadOdsBody(TXmlPartReader& reader, TOdsTableContext& context) {
         } else if (name == kNullDate && inSpreadsheet) {
             reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
                 double days = 0;
-                if (Local(attr) == "date-value" && ParseOdsDate(value, days)) context.NullDateOffset = days;
+                if (Local(attr) == "date-value" && ParseIsoDateText(value, days)) context.NullDateOffset = days;
             });
         } else if (name == kTable && inSpreadsheet) {
             std::string sheetName, style;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "numfmt/iso_value_text.h"
 #include "numfmt/value_type.h"
 #include "workbook/workbook.h"
 #include "xlsx/sax_part_parser.h"
@@ -32,69 +33,7 @@ std::string_view TrimSpaces(std::string_view s) {
 // Cell values and attributes may carry spaces around the number.
 bool ParseUnsigned(std::string_view text, uint64_t& value) { return ParseWholeText(TrimSpaces(text), value); }
 
-bool ParseNumber(std::string_view text, double& value) {
-    text = TrimSpaces(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    return ParseWholeText(text, value) && std::isfinite(value);
-}
-
-// Days from 1 March of year 0 in the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe);
-}
-
-bool Digits(std::string_view s, size_t pos, size_t count, unsigned& value) {
-    if (pos + count > s.size()) return false;
-    value = 0;
-    for (size_t i = pos; i < pos + count; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        value = value * 10 + static_cast<unsigned>(s[i] - '0');
-    }
-    return true;
-}
-
-// An ISO 8601 date "YYYY-MM-DD" with an optional time "THH:MM[:SS[.fff]]"
-// and zone "Z" -> days since 30 December 1899.
-bool ParseIsoDate(std::string_view s, double& value) {
-    s = TrimSpaces(s);
-    unsigned y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
-    if (!Digits(s, 0, 4, y) || s.size() < 10 || s[4] != '-' || !Digits(s, 5, 2, m) || s[7] != '-' ||
-        !Digits(s, 8, 2, d))
-        return false;
-    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
-    double fraction = 0;
-    size_t i = 10;
-    if (i < s.size() && s[i] == 'T') {
-        if (!Digits(s, i + 1, 2, hh) || i + 3 >= s.size() || s[i + 3] != ':' || !Digits(s, i + 4, 2, mm)) return false;
-        i += 6;
-        if (i < s.size() && s[i] == ':') {
-            if (!Digits(s, i + 1, 2, ss)) return false;
-            i += 3;
-            if (i < s.size() && s[i] == '.') {
-                size_t j = i + 1;
-                double scale = 0.1;
-                while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-                    fraction += (s[j] - '0') * scale;
-                    scale /= 10;
-                    ++j;
-                }
-                if (j == i + 1) return false;
-                i = j;
-            }
-        }
-        if (hh > 24 || mm > 59 || ss > 60) return false;
-    }
-    if (i < s.size() && s[i] == 'Z') ++i;
-    if (i != s.size()) return false;
-    const int64_t days = DaysFromCivil(y, m, d) - DaysFromCivil(1899, 12, 30);
-    value = static_cast<double>(days) + (hh * 3600.0 + mm * 60.0 + ss + fraction) / 86400.0;
-    return true;
-}
+bool ParseNumber(std::string_view text, double& value) { return ParseDecimalText(text, value); }
 
 // A merged area per cell of a 16-million-cell sheet; each costs a range in
 // the model.
@@ -303,7 +242,7 @@ private:
         }
         case TCellType::IsoDate: {
             if (TrimSpaces(FText).empty()) return;
-            if (!ParseIsoDate(FText, value.number))
+            if (!ParseIsoDateText(FText, value.number))
                 FailAtCell("has the invalid date \"" + FText + "\"");
             value.kind = TCellValueKind::DateTime;
             break;
