@@ -12,6 +12,7 @@
 
 #include "declaration/declaration_layout.h"
 #include "declaration/declaration_table.h"
+#include "numfmt/iso_value_text.h"
 
 namespace quill {
 
@@ -58,15 +59,6 @@ TTableCell NumberCell(const std::string& text, TTableCell::TKind kind) {
     return cell;
 }
 
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe);
-}
-
 // "DD.MM.YYYY" of a real day from 1900 on -> a date cell; else text.
 TTableCell DateCell(const std::string& text) {
     TTableCell cell = Text(text);
@@ -83,7 +75,7 @@ TTableCell DateCell(const std::string& text) {
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (y < 1900 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap)) return cell;
     cell.Kind = TTableCell::TKind::Date;
-    cell.Number = static_cast<double>(DaysFromCivil(y, m, d) - DaysFromCivil(1899, 12, 30));
+    cell.Number = static_cast<double>(SerialDay(y, m, d));
     return cell;
 }
 

@@ -37,6 +37,10 @@ bool Digits(std::string_view s, size_t pos, size_t count, unsigned& value) {
 
 }  // namespace
 
+int64_t SerialDay(int64_t year, unsigned month, unsigned day) {
+    return DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30);
+}
+
 bool ParseDecimalText(std::string_view text, double& value) {
     text = TrimSpaces(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -79,7 +83,7 @@ bool ParseIsoDateText(std::string_view s, double& days) {
     }
     if (i < s.size() && s[i] == 'Z') ++i;
     if (i != s.size()) return false;
-    const int64_t count = DaysFromCivil(y, m, d) - DaysFromCivil(1899, 12, 30);
+    const int64_t count = SerialDay(y, m, d);
     days = static_cast<double>(count) + (hh * 3600.0 + mm * 60.0 + ss + fraction) / 86400.0;
     return true;
 }

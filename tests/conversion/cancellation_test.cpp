@@ -10,6 +10,7 @@
 #include "conversion/conversion_run.h"
 #include "conversion/stopping_progress.h"
 #include "document/sales_book.h"
+#include "conversion/test_company.h"
 
 namespace quill {
 namespace {
@@ -24,14 +25,8 @@ const std::string kData = QUILLBOOK_TEST_DATA "/conversion/";
 class CancellationTest : public testing::Test {
 protected:
     void SetUp() override {
-        out = fs::temp_directory_path() / ("quill-cancel-" + std::to_string(::getpid()));
-        fs::remove_all(out);
-        fs::create_directories(out);
-        entries.sellerInn = "7701234567";
-        entries.sellerKpp = "770101001";
-        entries.mriCode = "7701";
-        entries.ifnsCode = "7702";
-        entries.targetFolder = out.string();
+        out = test::FreshFolder("cancel");
+        entries = test::CompanyEntries(out);
         entries.numDateDivider = ";";
     }
     void TearDown() override { fs::remove_all(out); }

@@ -12,6 +12,7 @@
 #include "common/encoding.h"
 #include "conversion/conversion_run.h"
 #include "validation/validation_command.h"
+#include "conversion/test_company.h"
 
 namespace quill {
 namespace {
@@ -49,14 +50,8 @@ std::string NotABook(const std::string& path) {
 class EndToEndTest : public testing::Test {
 protected:
     void SetUp() override {
-        out = fs::temp_directory_path() / ("quill-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(out);
-        fs::create_directories(out);
-        entries.sellerInn = "7701234567";
-        entries.sellerKpp = "770101001";
-        entries.mriCode = "7701";
-        entries.ifnsCode = "7702";
-        entries.targetFolder = out.string();
+        out = test::FreshFolder("e2e");
+        entries = test::CompanyEntries(out);
     }
     void TearDown() override { fs::remove_all(out); }
 

@@ -11,6 +11,7 @@
 
 #include "common/report_log.h"
 #include "conversion/conversion_run.h"
+#include "conversion/test_company.h"
 
 namespace quill {
 namespace {
@@ -31,14 +32,8 @@ std::string Where(const MessageRecord& r) {
 class FindingsTest : public testing::Test {
 protected:
     void SetUp() override {
-        out = fs::temp_directory_path() / ("quill-findings-" + std::to_string(::getpid()));
-        fs::remove_all(out);
-        fs::create_directories(out);
-        entries.sellerInn = "7701234567";
-        entries.sellerKpp = "770101001";
-        entries.mriCode = "7701";
-        entries.ifnsCode = "7702";
-        entries.targetFolder = out.string();
+        out = test::FreshFolder("findings");
+        entries = test::CompanyEntries(out);
     }
     void TearDown() override { fs::remove_all(out); }
 
