@@ -464,6 +464,9 @@ void TfMain::RunEnded() {
     worker->deleteLater();
     SetRunning(false);
     const std::shared_ptr<RunEnd> end = std::move(runEnd_);
+    // A run that went to its end fills the bar, also when the error limit
+    // stopped its rows early; a cancelled or failed one keeps where it stopped.
+    if (end && end->error.empty() && !channel_->StopRequested()) pbProgress->setValue(pbProgress->maximum());
     if (end) findings_ = std::move(end->findings);
     btnSaveReport->setEnabled(!findings_.empty());
     if (end && end->failure) ShowInputFailure(*end->failure);

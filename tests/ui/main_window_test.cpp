@@ -463,6 +463,7 @@ private slots:
         const QString csv = QString::fromUtf8(bytes);
         QVERIFY2(csv.contains("99.99.2024"), qPrintable(csv.left(400)));
         QVERIFY(csv.count('\n') > 100);
+        QCOMPARE(w.pbProgress->value(), w.pbProgress->maximum());  // the run went to its end, errors or not
         // A validation replaces the log, and with it the report.
         chosenFile_ = kData + "/validation/book_508_valid.xml";
         QVERIFY(Run([&] { w.aCheckXMLValid->trigger(); }));
