@@ -50,40 +50,45 @@ const Cp1251Table& Table() {
 
 }  // namespace
 
-std::string EncodeWindows1251(std::string_view utf8) {
+void AppendWindows1251(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+        return;
+    }
     const Cp1251Table& t = Table();
-    std::string out;
-    out.reserve(utf8.size());
+    if (cp >= 0x400 && cp <= 0x4FF && t.fromCyrillic[cp - 0x400]) {
+        out += static_cast<char>(t.fromCyrillic[cp - 0x400]);
+        return;
+    }
+    for (int b = 0; b < 128; ++b)
+        if (t.toUnicode[b] == cp) {
+            out += static_cast<char>(0x80 + b);
+            return;
+        }
+    out += "&#";
+    out += std::to_string(static_cast<uint32_t>(cp));
+    out += ';';
+}
+
+void AppendWindows1251(std::string& out, std::string_view utf8) {
     for (size_t pos = 0; pos < utf8.size();) {
         // A run of ASCII (most of a sales book: digits, dots, Latin letters)
         // is the same in both encodings.
         size_t end = pos;
         while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
         if (end > pos) {
-            out.append(utf8, pos, end - pos);
+            out.append(utf8.data() + pos, end - pos);
             pos = end;
             continue;
         }
-        char32_t cp = NextCodePoint(utf8, pos);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        if (cp >= 0x400 && cp <= 0x4FF && t.fromCyrillic[cp - 0x400]) {
-            out += static_cast<char>(t.fromCyrillic[cp - 0x400]);
-            continue;
-        }
-        int found = -1;
-        for (int b = 0; b < 128; ++b)
-            if (t.toUnicode[b] == cp) {
-                found = b;
-                break;
-            }
-        if (found >= 0)
-            out += static_cast<char>(0x80 + found);
-        else
-            out += "&#" + std::to_string(static_cast<uint32_t>(cp)) + ";";
+        AppendWindows1251(out, NextCodePoint(utf8, pos));
     }
+}
+
+std::string EncodeWindows1251(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    AppendWindows1251(out, utf8);
     return out;
 }
 

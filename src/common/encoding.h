@@ -11,6 +11,10 @@ namespace quill {
 // UTF-8 -> windows-1251 bytes; every character without a windows-1251 byte is
 // written as "&#N;" (N decimal), which keeps an XML file valid.
 std::string EncodeWindows1251(std::string_view utf8);
+// The same, appended to out.
+void AppendWindows1251(std::string& out, std::string_view utf8);
+// One decoded character, appended to out as its byte or its reference.
+void AppendWindows1251(std::string& out, char32_t cp);
 
 // windows-1251 bytes -> UTF-8.
 std::string DecodeWindows1251(std::string_view bytes);

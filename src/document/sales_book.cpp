@@ -14,7 +14,7 @@ namespace quill {
 
 namespace {
 
-std::string BookName(int aDataType) { return std::string(WrittenFormat().Section(aDataType).bookElement); }
+std::string_view BookName(int aDataType) { return WrittenFormat().Section(aDataType).bookElement; }
 
 }  // namespace
 

@@ -145,12 +145,12 @@ private:
     void Report(const std::string& aLine, const std::string& aRowNo = {}, long aRowIndex = -1);
     // Checks that the value holds no character XML cannot carry; reports the
     // first one. In force mode the characters become spaces and the answer is true.
-    bool XmlSafe(std::string& aValue, const std::string& aName, const std::string& aSuffix);
+    bool XmlSafe(std::string& aValue, std::string_view aName, std::string_view aSuffix);
     XmlElement& BookElement(int aDataType);
     // Serializes the previous line element into the book element's bytes.
     void FinishCurrentLine();
-    bool SetLineAttr(const std::string& aName, const std::string& aValue, const std::string& aSuffix);
-    bool SetLineSum(const std::string& aName, const std::string& aValue, const std::string& aSuffix);
+    bool SetLineAttr(std::string_view aName, std::string aValue, std::string_view aSuffix);
+    bool SetLineSum(std::string_view aName, std::string_view aValue, std::string_view aSuffix);
     bool WriteParticipant(const std::string& aElement, const std::string& aJurInn, const std::string& aJurKpp,
                           const std::string& aFizInn);
     void SetTotal(int aDataType, const std::string& aName, const std::string& aValue);

@@ -68,14 +68,13 @@ std::string TwoDigitCode(const std::string& code) { return CodePointLength(code)
 
 }  // namespace
 
-bool TXMLSalesBook::SetLineAttr(const std::string& aName, const std::string& aValue, const std::string& aSuffix) {
-    std::string value = aValue;
-    if (!XmlSafe(value, aName, aSuffix)) return false;
-    FCurrentInvoice->SetAttribute(aName, value);
+bool TXMLSalesBook::SetLineAttr(std::string_view aName, std::string aValue, std::string_view aSuffix) {
+    if (!XmlSafe(aValue, aName, aSuffix)) return false;
+    FCurrentInvoice->SetAttribute(aName, std::move(aValue));
     return true;
 }
 
-bool TXMLSalesBook::SetLineSum(const std::string& aName, const std::string& aValue, const std::string& aSuffix) {
+bool TXMLSalesBook::SetLineSum(std::string_view aName, std::string_view aValue, std::string_view aSuffix) {
     return SetLineAttr(aName, NormalizeLineSum(aValue), aSuffix);
 }
 
@@ -92,7 +91,7 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
     FinishCurrentLine();
     XmlElement& book = BookElement(aDataType);
     const FormatVersion& format = WrittenFormat();
-    FCurrentInvoice = &book.AppendChild(std::string(format.Section(aDataType).lineElement));
+    FCurrentInvoice = &book.AppendChild(format.Section(aDataType).lineElement);
 
     const bool forced = FFormWithErrors;
     // A failed cross-field rule about the attribute: reported, and the row
@@ -106,7 +105,7 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
     auto optionalSum = [&](std::string_view name, const std::string& value, const char* rule,
                            const std::string& suffix) {
         FField = name;
-        if (!value.empty() && CheckNumber(value, rule, suffix)) SetLineSum(std::string(name), value, suffix);
+        if (!value.empty() && CheckNumber(value, rule, suffix)) SetLineSum(name, value, suffix);
     };
     auto optionalDate = [&](const char* name, const std::string& value, const char* suffix) {
         FField = name;

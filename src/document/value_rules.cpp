@@ -195,11 +195,11 @@ std::string TXMLSalesBook::LocaleDecimalSeparator() const {
     return sep.empty() ? std::string(",") : sep;
 }
 
-bool TXMLSalesBook::XmlSafe(std::string& aValue, const std::string& aName, const std::string& aSuffix) {
+bool TXMLSalesBook::XmlSafe(std::string& aValue, std::string_view aName, std::string_view aSuffix) {
     long code = FirstXmlIllegalChar(aValue);
     if (code < 0) return true;
-    ReportRow(": Значение поля " + aName + " содержит недопустимый в XML символ с кодом " +
-              std::to_string(code) + aSuffix);
+    ReportRow(": Значение поля " + std::string(aName) + " содержит недопустимый в XML символ с кодом " +
+              std::to_string(code) + std::string(aSuffix));
     if (!FFormWithErrors) return false;
     aValue = ReplaceXmlIllegalChars(aValue);
     return true;

@@ -1,6 +1,7 @@
 // Element tree and serializer of the tax document.
 #include "document/xml_tree.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "common/encoding.h"
@@ -17,17 +18,19 @@ bool IsXmlIllegal(char32_t cp) {
            cp == 0xFFFE || cp == 0xFFFF;
 }
 
-std::string Indent(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
+void AppendIndent(std::string& out, int depth) { out.append(static_cast<size_t>(depth) * 2, ' '); }
 
 // Printable ASCII that stands for itself in text and attributes.
 bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"'; }
 
-void Escape(std::string_view value, bool attribute, std::string& out) {
+// Escapes the UTF-8 value and appends it to out, in UTF-8 or, with
+// windows1251, as windows-1251 bytes in the same pass.
+void Escape(std::string_view value, bool attribute, std::string& out, bool windows1251) {
     for (size_t pos = 0; pos < value.size();) {
         size_t start = pos;
         while (pos < value.size() && IsPlain(static_cast<unsigned char>(value[pos]))) ++pos;
         if (pos > start) {
-            out.append(value, start, pos - start);
+            out.append(value.data() + start, pos - start);
             continue;
         }
         char32_t cp = NextCodePoint(value, pos);
@@ -49,21 +52,23 @@ void Escape(std::string_view value, bool attribute, std::string& out) {
             default:
                 if (IsXmlIllegal(cp))
                     out += ' ';
+                else if (windows1251)
+                    AppendWindows1251(out, cp);
                 else
-                    out.append(value.substr(start, pos - start));
+                    out.append(value.data() + start, pos - start);
         }
     }
 }
 
 }  // namespace
 
-void XmlElement::SetAttribute(const std::string& name, const std::string& value) {
+void XmlElement::SetAttribute(std::string_view name, std::string value) {
     for (auto& attribute : attributes_)
         if (attribute.first == name) {
-            attribute.second = value;
+            attribute.second = std::move(value);
             return;
         }
-    attributes_.emplace_back(name, value);
+    attributes_.emplace_back(std::string(name), std::move(value));
 }
 
 const std::string* XmlElement::Attribute(std::string_view name) const {
@@ -72,7 +77,7 @@ const std::string* XmlElement::Attribute(std::string_view name) const {
     return nullptr;
 }
 
-XmlElement& XmlElement::AppendChild(const std::string& name) {
+XmlElement& XmlElement::AppendChild(std::string_view name) {
     children_.push_back(std::make_unique<XmlElement>(name));
     return *children_.back();
 }
@@ -83,91 +88,108 @@ XmlElement* XmlElement::FindChild(std::string_view name) {
     return nullptr;
 }
 
-XmlElement& XmlElement::Child(const std::string& name) {
+XmlElement& XmlElement::Child(std::string_view name) {
     if (XmlElement* found = FindChild(name)) return *found;
     return AppendChild(name);
 }
 
+std::string& XmlElement::OpenBlock() {
+    // A new block is started well before the last one is full, so that a line
+    // seldom makes a block grow (and move).
+    constexpr size_t kBlockSize = size_t(1) << 20;
+    constexpr size_t kFirstBlockSize = size_t(1) << 14;
+    constexpr size_t kHeadroom = size_t(1) << 14;
+    if (serialized_.empty() || serialized_.back().size() + kHeadroom > serialized_.back().capacity()) {
+        const size_t held = serialized_.empty() ? 0 : serialized_.back().capacity();
+        serialized_.emplace_back();
+        serialized_.back().reserve(std::min(kBlockSize, std::max(kFirstBlockSize, held * 2)));
+    }
+    return serialized_.back();
+}
+
 void XmlElement::AppendSerializedChild(std::string_view encoded, int childDepth) {
-    serialized_ += kXmlLineBreak;
-    serialized_ += Indent(childDepth);
-    serialized_.append(encoded);
+    std::string& block = OpenBlock();
+    block += kXmlLineBreak;
+    AppendIndent(block, childDepth);
+    block.append(encoded);
     ++serializedCount_;
 }
 
 bool XmlElement::SerializeTreeChild(const XmlElement* child, int childDepth) {
     for (auto it = children_.begin(); it != children_.end(); ++it)
         if (it->get() == child) {
-            AppendSerializedChild((*it)->Serialize(childDepth), childDepth);
+            std::string& block = OpenBlock();
+            block += kXmlLineBreak;
+            AppendIndent(block, childDepth);
+            (*it)->Emit(block, childDepth, nullptr);
+            ++serializedCount_;
             children_.erase(it);
             return true;
         }
     return false;
 }
 
-namespace {
-
-// The two sinks of serializing: a byte string (a line) and a stream (the
-// whole document, whose serialized lines are not copied again).
-void Put(std::string& out, std::string_view bytes) { out.append(bytes); }
-void Put(std::ostream& out, std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
-
-}  // namespace
-
-template <class Out>
-void XmlElement::Emit(Out& out, int depth) const {
-    std::string head = "<" + name_;
+void XmlElement::Emit(std::string& out, int depth, std::ostream* stream) const {
+    out += '<';
+    AppendWindows1251(out, name_);
     for (const auto& [name, value] : attributes_) {
-        head += ' ';
-        head += name;
-        head += "=\"";
-        Escape(value, true, head);
-        head += '"';
+        out += ' ';
+        AppendWindows1251(out, name);
+        out += "=\"";
+        Escape(value, true, out, true);
+        out += '"';
     }
     bool hasChildren = serializedCount_ > 0 || !children_.empty();
     if (!hasChildren && text_.empty()) {
-        head += "/>";
-        Put(out, EncodeWindows1251(head));
+        out += "/>";
         return;
     }
-    head += '>';
+    out += '>';
     if (!hasChildren) {
-        Escape(text_, false, head);
-        head += "</";
-        head += name_;
-        head += '>';
-        Put(out, EncodeWindows1251(head));
-        return;
+        Escape(text_, false, out, true);
+    } else {
+        if (stream) {
+            stream->write(out.data(), static_cast<std::streamsize>(out.size()));
+            out.clear();
+            for (const std::string& block : serialized_)
+                stream->write(block.data(), static_cast<std::streamsize>(block.size()));
+        } else {
+            for (const std::string& block : serialized_) out += block;
+        }
+        for (const auto& child : children_) {
+            out += kXmlLineBreak;
+            AppendIndent(out, depth + 1);
+            child->Emit(out, depth + 1, stream);
+        }
+        out += kXmlLineBreak;
+        AppendIndent(out, depth);
     }
-    Put(out, EncodeWindows1251(head));
-    Put(out, serialized_);
-    const std::string childIndent = kXmlLineBreak + Indent(depth + 1);
-    for (const auto& child : children_) {
-        Put(out, childIndent);
-        child->Emit(out, depth + 1);
-    }
-    Put(out, kXmlLineBreak);
-    Put(out, Indent(depth));
-    Put(out, EncodeWindows1251("</" + name_ + ">"));
+    out += "</";
+    AppendWindows1251(out, name_);
+    out += '>';
 }
 
-void XmlElement::Write(std::ostream& out, int depth) const { Emit(out, depth); }
+void XmlElement::Write(std::ostream& out, int depth) const {
+    std::string buffer;
+    Emit(buffer, depth, &out);
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+}
 
 std::string XmlElement::Serialize(int depth) const {
     std::string out;
-    Emit(out, depth);
+    Emit(out, depth, nullptr);
     return out;
 }
 
 std::string EscapeXmlAttribute(std::string_view value) {
     std::string out;
-    Escape(value, true, out);
+    Escape(value, true, out, false);
     return out;
 }
 
 std::string EscapeXmlText(std::string_view value) {
     std::string out;
-    Escape(value, false, out);
+    Escape(value, false, out, false);
     return out;
 }
 

@@ -17,27 +17,27 @@ namespace quill {
 
 class XmlElement {
 public:
-    explicit XmlElement(std::string name) : name_(std::move(name)) {}
+    explicit XmlElement(std::string_view name) : name_(name) {}
 
     const std::string& Name() const { return name_; }
 
     // Sets an attribute; a new one goes after the others, an existing one
     // keeps its place and takes the new value.
-    void SetAttribute(const std::string& name, const std::string& value);
+    void SetAttribute(std::string_view name, std::string value);
     // Empty when the attribute is not set.
     const std::string* Attribute(std::string_view name) const;
     const std::vector<std::pair<std::string, std::string>>& Attributes() const { return attributes_; }
 
     // Appends a new empty child element and returns it.
-    XmlElement& AppendChild(const std::string& name);
+    XmlElement& AppendChild(std::string_view name);
     // The first child of that name; appended when there is none.
-    XmlElement& Child(const std::string& name);
+    XmlElement& Child(std::string_view name);
     // The first child of that name, or null.
     XmlElement* FindChild(std::string_view name);
     const std::vector<std::unique_ptr<XmlElement>>& Children() const { return children_; }
 
     // Text-only content (КодВидОпер, КодВидТовар).
-    void SetText(const std::string& text) { text_ = text; }
+    void SetText(std::string text) { text_ = std::move(text); }
     const std::string& Text() const { return text_; }
 
     // Appends an already serialized child (windows-1251 bytes of the element
@@ -45,8 +45,9 @@ public:
     // children come before the tree children of this element in the output.
     void AppendSerializedChild(std::string_view encoded, int childDepth);
     size_t SerializedChildCount() const { return serializedCount_; }
-    // Serializes a tree child (at childDepth), appends it as a serialized child
-    // and drops it from the tree. False when it is not a child of this element.
+    // Serializes a tree child (at childDepth) straight into the serialized
+    // children and drops it from the tree. False when it is not a child of
+    // this element.
     bool SerializeTreeChild(const XmlElement* child, int childDepth);
 
     // Writes the element at the given depth as windows-1251 bytes.
@@ -55,14 +56,20 @@ public:
     std::string Serialize(int depth) const;
 
 private:
-    template <class Out>
-    void Emit(Out& out, int depth) const;
+    // Appends the element's bytes to out; with a stream, the serialized
+    // children go to it directly (out is written before them and emptied).
+    void Emit(std::string& out, int depth, std::ostream* stream) const;
+    // The block of serialized children that takes the next one.
+    std::string& OpenBlock();
 
     std::string name_;
     std::vector<std::pair<std::string, std::string>> attributes_;
     std::vector<std::unique_ptr<XmlElement>> children_;
     std::string text_;
-    std::string serialized_;  // per serialized child: line break, indentation, element
+    // Serialized children, each as line break, indentation and element, in
+    // blocks of up to about a megabyte: a long book grows by new blocks, never
+    // by moving what it holds.
+    std::vector<std::string> serialized_;
     size_t serializedCount_ = 0;
 };
 
