@@ -71,18 +71,35 @@ void AppendWindows1251(std::string& out, char32_t cp) {
 }
 
 void AppendWindows1251(std::string& out, std::string_view utf8) {
+    // ASCII (most of a sales book: digits, dots, Latin letters) is the same in
+    // both encodings and Cyrillic takes one table lookup; both go through a
+    // small buffer appended at once. Anything else takes the general way.
+    const Cp1251Table& t = Table();
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(utf8[i]); };
+    char buffer[256];
+    size_t filled = 0;
+    const auto flush = [&] {
+        out.append(buffer, filled);
+        filled = 0;
+    };
     for (size_t pos = 0; pos < utf8.size();) {
-        // A run of ASCII (most of a sales book: digits, dots, Latin letters)
-        // is the same in both encodings.
-        size_t end = pos;
-        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
-        if (end > pos) {
-            out.append(utf8.data() + pos, end - pos);
-            pos = end;
+        const unsigned char c = byte(pos);
+        if (c < 0x80) {
+            buffer[filled++] = static_cast<char>(c);
+            ++pos;
+        } else if ((c & 0xFE) == 0xD0 && pos + 1 < utf8.size() && (byte(pos + 1) & 0xC0) == 0x80 &&
+                   t.fromCyrillic[((c & 0x01) << 6) | (byte(pos + 1) & 0x3F)]) {
+            // U+0400..U+04FF: lead byte D0 or D1.
+            buffer[filled++] = static_cast<char>(t.fromCyrillic[((c & 0x01) << 6) | (byte(pos + 1) & 0x3F)]);
+            pos += 2;
+        } else {
+            flush();
+            AppendWindows1251(out, NextCodePoint(utf8, pos));
             continue;
         }
-        AppendWindows1251(out, NextCodePoint(utf8, pos));
+        if (filled == sizeof buffer) flush();
     }
+    flush();
 }
 
 std::string EncodeWindows1251(std::string_view utf8) {

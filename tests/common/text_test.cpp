@@ -74,6 +74,24 @@ TEST(Encoding, Windows1251WithCharacterReferences) {
     EXPECT_EQ(DecodeWindows1251("\xD4\xE0\xE9\xEB"), "Файл");
 }
 
+// Bytes that are not UTF-8 become U+FFFD one byte at a time, a Cyrillic lead
+// byte included; text longer than the encoder's buffer comes out whole.
+TEST(Encoding, Windows1251OfBrokenAndLongText) {
+    EXPECT_EQ(EncodeWindows1251("a\xD0"), "a&#65533;");
+    EXPECT_EQ(EncodeWindows1251("\xD0z\xD1\xD1\x91"), "&#65533;z&#65533;\xB8");
+    EXPECT_EQ(EncodeWindows1251("\xED\xA0\x80ы"), "&#65533;&#65533;&#65533;\xFB");
+    EXPECT_EQ(EncodeWindows1251("Ґ Ā"), "\xA5 &#256;");
+    std::string text, expected;
+    for (int i = 0; i < 300; ++i) {
+        text += i % 3 ? "Я7" : "Ѣ";
+        expected += i % 3 ? "\xDF" "7" : "&#1122;";
+    }
+    EXPECT_EQ(EncodeWindows1251(text), expected);
+    std::string appended = "x";
+    AppendWindows1251(appended, text);
+    EXPECT_EQ(appended, "x" + expected);
+}
+
 TEST(Encoding, DecodeCodePages) {
     EXPECT_EQ(DecodeCodePage("\xE9", 1252), "é");
     EXPECT_EQ(DecodeCodePage("\x8A", 866), "К");
