@@ -274,11 +274,23 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     return RunConvert(args, out, err, std::cin);
 }
 
-int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in) {
+namespace {
+
+// What the command line asks of a conversion.
+struct ConvertArguments {
     ConversionEntries entries;
-    std::optional<std::string> source;
     std::optional<std::string> report;  // a file, or "-" for JSON lines on stdout
-    int totalsFields = -1;  // the fields of --totals; -1 when not given
+    int totalsFields = -1;              // the fields of --totals; -1 when not given
+};
+
+// Reads the arguments into parsed; an exit status when the command ends
+// here (--help, a usage error).
+std::optional<int> ParseConvertArguments(const std::vector<std::string>& args, std::ostream& out,
+                                         std::ostream& err, std::istream& in, ConvertArguments& parsed) {
+    ConversionEntries& entries = parsed.entries;
+    std::optional<std::string>& report = parsed.report;
+    int& totalsFields = parsed.totalsFields;
+    std::optional<std::string> source;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::optional<std::string> inlineValue;
@@ -381,8 +393,51 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (!source) return UsageError(err, "не указан файл-источник / no SOURCE given");
     entries.sourcePath = *source;
+    return std::nullopt;
+}
+
+// The exit status of a run that ended with a result.
+int StatusOfResult(const ConversionResult& result, std::ostream& err) {
+    switch (result.outcome) {
+    case ConversionOutcome::InputRejected:
+        // The chosen sheet is known wrong only once the book is open: name the option.
+        if (result.failure->field == EntryField::Sheet)
+            return UsageError(err, OptionName(EntryField::Sheet) + ": " + ForConsole(result.failure->message));
+        err << ForConsole(result.failure->message) << "\n";
+        return kExitUsage;
+    case ConversionOutcome::Saved:
+        return result.errors > 0 ? kExitForced : result.schemaValid.value_or(true) ? kExitOk : kExitNotOk;
+    case ConversionOutcome::Cancelled: return kExitCancelled;
+    case ConversionOutcome::NotSaved:
+    case ConversionOutcome::ReadFailed: return kExitNotOk;
+    }
+    return kExitFailure;
+}
+
+// The report of the run's records: JSON lines on stdout for "-", else a file.
+int WriteReport(const std::string& report, const std::vector<MessageRecord>& records, std::ostream& out,
+                std::ostream& err, int status) {
+    try {
+        if (report == "-")
+            WriteJsonLinesReport(out, records);
+        else
+            WriteReportFile(report, records);
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
+        return kExitFailure;
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in) {
+    ConvertArguments parsed;
+    if (const auto status = ParseConvertArguments(args, out, err, in, parsed)) return *status;
+    const ConversionEntries& entries = parsed.entries;
+    const std::optional<std::string>& report = parsed.report;
     // Options whose value is wrong are refused before the book is read.
-    if (auto message = CheckNumberOptions(entries, totalsFields)) return UsageError(err, *message);
+    if (auto message = CheckNumberOptions(entries, parsed.totalsFields)) return UsageError(err, *message);
     if (const auto error = LimitError(entries)) return UsageError(err, *error);
 
     ConsoleLog console(out);
@@ -402,36 +457,15 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     try {
         const ConversionResult result = RunConversion(entries, fields, context);
         console.Finish();
-        switch (result.outcome) {
-        case ConversionOutcome::InputRejected:
-            // The chosen sheet is known wrong only once the book is open: name the option.
-            if (result.failure->field == EntryField::Sheet)
-                return UsageError(err, OptionName(EntryField::Sheet) + ": " + ForConsole(result.failure->message));
-            err << ForConsole(result.failure->message) << "\n";
-            return kExitUsage;
-        case ConversionOutcome::Saved:
-            status = result.errors > 0 ? kExitForced : result.schemaValid.value_or(true) ? kExitOk : kExitNotOk;
-            break;
-        case ConversionOutcome::Cancelled: return kExitCancelled;
-        case ConversionOutcome::NotSaved:
-        case ConversionOutcome::ReadFailed: status = kExitNotOk; break;
-        }
+        status = StatusOfResult(result, err);
+        if (result.outcome == ConversionOutcome::InputRejected || result.outcome == ConversionOutcome::Cancelled)
+            return status;
     } catch (const std::exception& e) {
         console.Finish();
         err << e.what() << "\n";
         status = kExitFailure;
     }
-    if (!report) return status;
-    try {
-        if (*report == "-")
-            WriteJsonLinesReport(out, log.Records());
-        else
-            WriteReportFile(*report, log.Records());
-    } catch (const std::exception& e) {
-        err << e.what() << "\n";
-        return kExitFailure;
-    }
-    return status;
+    return report ? WriteReport(*report, log.Records(), out, err, status) : status;
 }
 
 }  // namespace quill::cli
