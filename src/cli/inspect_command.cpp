@@ -118,6 +118,46 @@ CellLine Describe(TCell& cell) {
     return line;
 }
 
+// The sheets, then the cells, one line each, tab-separated.
+std::string TsvText(TSheets& sheets, const std::vector<CellLine>& lines) {
+    std::string text;
+    for (int i = 0; i < sheets.Count(); ++i) {
+        const TSheet& s = sheets.GetSheet(i);
+        text += "sheet\t" + std::to_string(i) + '\t' + Escape(s.Name()) + '\t' + (s.Visible() ? "visible" : "hidden") +
+                '\n';
+    }
+    for (const CellLine& l : lines) {
+        text += std::to_string(l.row) + '\t' + std::to_string(l.col) + '\t' + l.kind + '\t' + Escape(l.value) + '\t' +
+                Escape(l.display) + '\t' + (l.merged ? '1' : '0') + '\n';
+    }
+    return text;
+}
+
+// One JSON object: the sheets and, when asked, the cells of one sheet.
+std::string JsonText(TSheets& sheets, const std::vector<CellLine>* lines, int sheetIndex) {
+    std::string text = "{\"sheets\":[";
+    for (int i = 0; i < sheets.Count(); ++i) {
+        const TSheet& s = sheets.GetSheet(i);
+        if (i) text += ',';
+        text += "{\"index\":" + std::to_string(i) + ",\"name\":" + JsonString(s.Name()) +
+                ",\"visible\":" + (s.Visible() ? "true" : "false") + '}';
+    }
+    text += ']';
+    if (lines) {
+        text += ",\"sheet\":" + std::to_string(sheetIndex) + ",\"cells\":[";
+        for (size_t i = 0; i < lines->size(); ++i) {
+            const CellLine& l = (*lines)[i];
+            if (i) text += ',';
+            text += "{\"row\":" + std::to_string(l.row) + ",\"col\":" + std::to_string(l.col) + ",\"kind\":\"" +
+                    l.kind + "\",\"value\":" + JsonString(l.value) + ",\"display\":" + JsonString(l.display) +
+                    ",\"merged\":" + (l.merged ? "true" : "false") + '}';
+        }
+        text += ']';
+    }
+    text += "}\n";
+    return text;
+}
+
 }  // namespace
 
 int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -193,41 +233,7 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
                 lines.push_back(Describe(cell));
             }
         }
-        std::string text;
-        if (format == "tsv") {
-            for (int i = 0; i < sheets.Count(); ++i) {
-                const TSheet& s = sheets.GetSheet(i);
-                text += "sheet\t" + std::to_string(i) + '\t' + Escape(s.Name()) + '\t' +
-                       (s.Visible() ? "visible" : "hidden") + '\n';
-            }
-            for (const CellLine& l : lines) {
-                text += std::to_string(l.row) + '\t' + std::to_string(l.col) + '\t' + l.kind + '\t' +
-                       Escape(l.value) + '\t' + Escape(l.display) + '\t' + (l.merged ? '1' : '0') + '\n';
-            }
-        } else {
-            text += "{\"sheets\":[";
-            for (int i = 0; i < sheets.Count(); ++i) {
-                const TSheet& s = sheets.GetSheet(i);
-                if (i) text += ',';
-                text += "{\"index\":" + std::to_string(i) + ",\"name\":" + JsonString(s.Name()) +
-                       ",\"visible\":" + (s.Visible() ? "true" : "false") + '}';
-            }
-            text += ']';
-            if (cells) {
-                text += ",\"sheet\":" + std::to_string(sheetIndex) + ",\"cells\":[";
-                for (size_t i = 0; i < lines.size(); ++i) {
-                    const CellLine& l = lines[i];
-                    if (i) text += ',';
-                    text += "{\"row\":" + std::to_string(l.row) + ",\"col\":" + std::to_string(l.col) +
-                           ",\"kind\":\"" + l.kind + "\",\"value\":" + JsonString(l.value) +
-                           ",\"display\":" + JsonString(l.display) + ",\"merged\":" + (l.merged ? "true" : "false") +
-                           '}';
-                }
-                text += ']';
-            }
-            text += "}\n";
-        }
-        out << text;
+        out << (format == "tsv" ? TsvText(sheets, lines) : JsonText(sheets, cells ? &lines : nullptr, sheetIndex));
         return kExitOk;
     } catch (const std::exception& e) {
         err << e.what() << "\n";
