@@ -1,22 +1,21 @@
 // quillbook-cli batch: converts the books of a list as `convert` would, a
 // thread per book up to --jobs at a time. Each book's log goes to
 // "<book file name>.log" beside its XML file; one summary line per book and a
-// total follow. A book that fails never stops the others; on an interrupt the
-// books under way finish, the rest are left out, and no file is partial (the
-// XML and the logs are written under temporary names and renamed into place).
-#include <unistd.h>
+// total follow. A book that fails never stops the others. SIGINT or SIGTERM
+// cancels the books under way and leaves the rest out; no file is partial
+// (the XML files and the logs appear whole or not at all).
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "cli/commands.h"
+#include "common/platform.h"
 #include "conversion/batch_list.h"
 #include "conversion/conversion_run.h"
 
@@ -37,8 +36,10 @@ force: 1 или 0). Путь к книге считается от катало�
 Журнал каждой книги записывается в КАТАЛОГ под именем "<имя файла книги>.log",
 XML-файлы - туда же. Для каждой книги выводится строка: файл; итог; имя
 XML-файла; ошибок; предупреждений; в конце - итог. Ошибка одной книги не
-останавливает остальные. Код завершения - худший из кодов книг (как у
-convert: 0, 1, 2, 3); 2 - неверные параметры или список.
+останавливает остальные. Ctrl+C (SIGINT) или SIGTERM прерывает книги в работе
+и оставляет остальные: их файлы не сохраняются. Код завершения - худший из
+кодов книг (как у convert: 0, 1, 2, 3, 4 - прервано); 2 - неверные параметры
+или список.
 
 Usage: quillbook-cli batch LIST.csv --out DIR [--jobs N]
 
@@ -47,12 +48,11 @@ a time, by default the number of cores). The list is UTF-8 text, ";" between
 fields, a header line first: file;inn;kpp;mri;ifns and optionally
 type;layout;divider;corr;force. Each book's log goes to DIR as
 "<book file name>.log", beside its XML file. One line per book (file; outcome;
-XML file; errors; warnings) and a total are printed. The exit status is the
-worst of the books' (as convert's); 2 for bad arguments or a bad list.
+XML file; errors; warnings) and a total are printed. Ctrl+C (SIGINT) or
+SIGTERM cancels the books under way and leaves the rest; none of their files
+is saved. The exit status is the worst of the books' (as convert's: 0, 1, 2,
+3, 4 interrupted); 2 for bad arguments or a bad list.
 )";
-
-std::atomic<bool> gInterrupted{false};
-extern "C" void OnInterrupt(int) { gInterrupted = true; }
 
 // A book's log in a file: each line once, when it is final; records counted
 // by severity.
@@ -111,22 +111,16 @@ struct BookResult {
     bool done = false;
 };
 
-BookResult ConvertBook(const TBatchBook& book, const std::string& logPath) {
+BookResult ConvertBook(const TBatchBook& book, const std::string& logPath, std::stop_token stop) {
     BookResult result;
-    // The log under a temporary name, renamed when the book is done.
-    std::string temp = logPath + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        result.outcome = "журнал не создан";
-        return result;
-    }
-    ::close(fd);
-    {
-        std::ofstream out(temp, std::ios::binary);
-        FileLog log(out);
+    try {
+        // The log appears under its name only when the book is done; a
+        // cancelled book leaves none.
+        platform::AtomicFile file(logPath, stop);
+        FileLog log(file.Out());
         FilePrompts prompts(log);
         NullProgress progress;
-        RunContext context{log, progress, prompts, {}, {}, {}};
+        RunContext context{log, progress, prompts, stop, {}, {}};
         TXMLFields fields;
         bool counted = false;
         try {
@@ -170,20 +164,13 @@ BookResult ConvertBook(const TBatchBook& book, const std::string& logPath) {
             result.errors = log.errors;
             result.warnings = log.warnings;
         }
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            result.status = kExitFailure;
-            result.outcome = "журнал не записан";
-            return result;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, logPath, ec);
-    if (ec) {
-        std::remove(temp.c_str());
+        file.Commit();
+    } catch (const platform::FileError&) {
         result.status = kExitFailure;
         result.outcome = "журнал не записан";
+        return result;
+    } catch (const platform::WriteStopped&) {
+        return result;  // "прервано"
     }
     result.done = true;
     return result;
@@ -241,19 +228,21 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         logPaths.push_back((fs::path(outDir) / (stem + ".log")).string());
     }
 
-    gInterrupted = false;
-    auto previousInt = std::signal(SIGINT, OnInterrupt);
-    auto previousTerm = std::signal(SIGTERM, OnInterrupt);
+    // SIGINT and SIGTERM cancel the books under way and the rest (a second
+    // signal ends the process at once, leaving no partial file either).
+    std::stop_source interrupt;
     std::vector<BookResult> results(books.size());
-    std::atomic<size_t> next{0};
-    const auto worker = [&] {
-        for (size_t i; !gInterrupted && (i = next++) < books.size();) results[i] = ConvertBook(books[i], logPaths[i]);
-    };
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < std::min<size_t>(jobs, books.size()); ++t) threads.emplace_back(worker);
-    for (auto& t : threads) t.join();
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
+    {
+        const platform::StopOnSignals signals(interrupt, kExitCancelled);
+        std::atomic<size_t> next{0};
+        const auto worker = [&] {
+            for (size_t i; !interrupt.stop_requested() && (i = next++) < books.size();)
+                results[i] = ConvertBook(books[i], logPaths[i], interrupt.get_token());
+        };
+        std::vector<std::thread> threads;
+        for (unsigned t = 0; t < std::min<size_t>(jobs, books.size()); ++t) threads.emplace_back(worker);
+        for (auto& t : threads) t.join();
+    }
 
     int worst = kExitOk;
     size_t saved = 0, errors = 0, warnings = 0;
@@ -268,7 +257,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         warnings += r.warnings;
     }
     out << "Итого: книг " << books.size() << ", сохранено " << saved << ", ошибок " << errors
-              << ", предупреждений " << warnings << (gInterrupted ? ", прервано" : "") << "\n";
+              << ", предупреждений " << warnings << (interrupt.stop_requested() ? ", прервано" : "") << "\n";
     return worst;
 }
 

@@ -63,5 +63,44 @@ check "the list's error names the column" grep -q 'нет столбца "kpp"' 
 "$cli" batch "$out/books/list.csv" --out "$out/none" >/dev/null 2>&1
 check "no output folder: exit 2" test "$?" -eq 2
 
+# Ctrl+C cancels the books under way and leaves the rest: exit 4, the total
+# says so, and the folder holds no file of a cancelled book.
+py=""
+for candidate in /usr/bin/python3 python3; do
+    if "$candidate" -c "import xlwt" 2>/dev/null; then py="$candidate"; break; fi
+done
+if [ -n "$py" ]; then
+    "$py" "$root/bench/make_big_book.py" 30000 "$out/books/big.xls" >/dev/null
+    { echo "file;inn;kpp;mri;ifns"; for i in 1 2 3; do echo "big.xls;7701234567;770101001;7701;7702"; done; } \
+        >"$out/books/big.csv"
+    mkdir -p "$out/stop"
+    "$cli" batch "$out/books/big.csv" --out "$out/stop" --jobs 1 >"$out/stop.txt" 2>&1 &
+    pid=$!
+    # Once the handler is in place (the batch has begun), interrupt it.
+    "$py" - "$pid" <<'PY'
+import os, signal, sys, time
+pid = int(sys.argv[1])
+while True:
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            caught = next(int(l.split()[1], 16) for l in status if l.startswith("SigCgt:"))
+    except (OSError, StopIteration):
+        sys.exit(1)
+    if caught & (1 << (signal.SIGINT - 1)):
+        time.sleep(0.2)
+        os.kill(pid, signal.SIGINT)
+        sys.exit(0)
+    time.sleep(0.005)
+PY
+    wait "$pid"
+    status=$?
+    check "interrupted: exit 4" test "$status" -eq 4
+    check "interrupted: the total says so" grep -q "^Итого: книг 3, сохранено 0, .*, прервано$" "$out/stop.txt"
+    check "interrupted: the first book is cancelled" grep -q "big.xls;прервано;;" "$out/stop.txt"
+    check "interrupted: nothing in the folder" test -z "$(ls -A "$out/stop")"
+else
+    echo "skip the interrupt case: python3-xlwt missing"
+fi
+
 [ "$fails" -eq 0 ] && echo "all batch checks passed" || echo "$fails batch checks failed"
 [ "$fails" -eq 0 ]
