@@ -325,6 +325,29 @@ uint32_t TCells::StoreTemporary() {
     return pos;
 }
 
+void TCells::Reserve(size_t more) {
+    const size_t wanted = std::min<size_t>(FItems.size() + more, TItemIndex::kMaxItems);
+    if (wanted > FItems.capacity()) FItems.reserve(wanted);
+}
+
+bool TCells::AppendFormatOnly(uint32_t row, uint32_t col, uint32_t xf) {
+    if (col > FCommon->MaxColumn || row > FCommon->MaxRow) throw EXLSError(EXLS_BADROWCOL);
+    // The general way gives the same record: a new temporary cell with the
+    // default format (no row or column format while reading), stored by the
+    // change of its format.
+    if (!FAscending || FPreventStoreItems || FCommon->ProcessingState != psReading) return false;
+    if (!FItems.empty() && Key(row, col) <= Key(FItems.back().Row, FItems.back().Col)) return false;
+    if (xf == static_cast<uint32_t>(FCommon->XFTable->DefaultIndex())) return false;
+    if (FItems.size() >= TItemIndex::kMaxItems) throw EXLSError(EXLS_NOTENOUGHBUFFER);
+    TCellRec& rec = FItems.emplace_back();
+    rec.Row = row;
+    rec.Col = static_cast<uint16_t>(col);
+    rec.XF = xf;
+    rec.Kind = TCellValueKind::Empty;
+    FHasTmp = false;
+    return true;
+}
+
 std::pair<uint32_t, uint32_t> TCells::AppendText(std::string_view text) {
     if (text.empty()) return {0, 0};
     // The text may lie in the pool itself (a value copied between cells).

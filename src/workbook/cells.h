@@ -144,6 +144,16 @@ public:
     // The bytes of the text pool and stored records, for measuring.
     size_t MemoryUsed() const;
 
+    // Makes room for that many more cells, so that a reader that knows about
+    // how many come does not move the records as they grow. The caller bounds
+    // the count by what its input can really hold.
+    void Reserve(size_t more);
+    // For a file being read: stores a new cell that holds only the format xf
+    // (not the default one) when it comes after every stored cell, without a
+    // temporary cell. False when the cell needs the general way (GetCell).
+    // Raises EXLS_BADROWCOL past the workbook's limits.
+    bool AppendFormatOnly(uint32_t row, uint32_t col, uint32_t xf);
+
     // Direct record access for fast readers of a whole sheet.
     const std::vector<TCellRec>& Records() const { return FItems; }
     std::string_view TextOf(const TCellRec& rec) const {

@@ -26,8 +26,8 @@ constexpr int FORMULA = 0x0006, EOF_ = 0x000A, PASSWORD = 0x0013, HEADER = 0x001
               HCENTER = 0x0083, VCENTER = 0x0084, BOUNDSHEET = 0x0085, PALETTE = 0x0092, SCL = 0x00A0,
               SETUP = 0x00A1, MULRK = 0x00BD, MULBLANK = 0x00BE, XF = 0x00E0, MERGEDCELLS = 0x00E5,
               MSODRAWINGGROUP = 0x00EB, MSODRAWING = 0x00EC, SST = 0x00FC, LABELSST = 0x00FD,
-              SUPBOOK = 0x01AE, TXO = 0x01B6, HLINK = 0x01B8, DV = 0x01BE, BLANK = 0x0201, NUMBER = 0x0203,
-              LABEL = 0x0204, BOOLERR = 0x0205, STRING = 0x0207, ROW = 0x0208, WINDOW2 = 0x023E, RK = 0x027E,
+              SUPBOOK = 0x01AE, TXO = 0x01B6, HLINK = 0x01B8, DV = 0x01BE, DIMENSIONS = 0x0200,
+              BLANK = 0x0201, NUMBER = 0x0203, LABEL = 0x0204, BOOLERR = 0x0205, STRING = 0x0207, ROW = 0x0208, WINDOW2 = 0x023E, RK = 0x027E,
               FORMAT = 0x041E, SHRFMLA = 0x04BC, BOF = 0x0809, FEATHEADR = 0x0867;
 }  // namespace rec
 
@@ -196,6 +196,7 @@ void TXLSReader::DispatchRecord() {
     case rec::BOOLERR: ReadBoolErr(); break;
     case rec::BLANK: ReadBlank(); break;
     case rec::MULBLANK: ReadMulBlank(); break;
+    case rec::DIMENSIONS: ReadDimensions(); break;
     case rec::FORMULA: ReadFormula(); break;
     case rec::STRING: ReadString(); break;
     case rec::SHRFMLA: ReadShrFmla(); break;

@@ -132,6 +132,7 @@ private:
     void ReadBoolErr();
     void ReadBlank();
     void ReadMulBlank();
+    void ReadDimensions();
     void ReadFormula();
     void ReadString();
     void ReadShrFmla();

@@ -1,5 +1,6 @@
 // Cell value records: the handlers that put values and formats into the
 // cells of the current sheet, RK numbers, and dates from date formats.
+#include <algorithm>
 #include <cstring>
 
 #include "common/text.h"
@@ -170,8 +171,31 @@ void TXLSReader::BlankCell(uint32_t row, uint32_t col, int xf) {
                        x.Indent == 0 && x.Locked && x.LeftBorderStyle == bsNone &&
                        x.RightBorderStyle == bsNone && x.TopBorderStyle == bsNone && x.BottomBorderStyle == bsNone;
     if (plain) return;
-    TCell cell = CurrentSheet().Cells().GetCell(row, col);
+    TCells& cells = CurrentSheet().Cells();
+    if (cells.AppendFormatOnly(row, col, static_cast<uint32_t>(xf))) return;
+    TCell cell = cells.GetCell(row, col);
     ApplyCellXF(cell, xf);
+}
+
+void TXLSReader::ReadDimensions() {
+    // The sheet's used range makes room for its cells at once. The range is
+    // only a claim: it is bounded by the rest of the stream, where a cell
+    // takes at least two bytes (in a MULBLANK record).
+    TEasyStream& d = Data();
+    uint32_t firstRow = 0, lastRow = 0;
+    uint16_t firstCol = 0, lastCol = 0;
+    d.ReadDWord(firstRow);
+    d.ReadDWord(lastRow);
+    d.ReadWord(firstCol);
+    d.ReadWord(lastCol);
+    const int sheet = FCurrentSheetIndex;
+    if (lastRow > firstRow && lastCol > firstCol && sheet >= 0 && sheet < FWorkbook.Sheets().Count()) {
+        const uint64_t claimed = uint64_t(lastRow - firstRow) * (lastCol - firstCol);
+        const int64_t rest = FWorkbookStream->Size() - FWorkbookStream->Position();
+        const uint64_t possible = rest > 0 ? uint64_t(rest) / 2 : 0;
+        CurrentSheet().Cells().Reserve(static_cast<size_t>(std::min(claimed, possible)));
+    }
+    Consumed();
 }
 
 void TXLSReader::ReadBlank() {

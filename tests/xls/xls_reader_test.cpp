@@ -248,6 +248,35 @@ TEST(XlsReader, BlankCellsOnlyForFormatsThatShow) {
     EXPECT_EQ(off.Cells().Count(), 0);
 }
 
+// The used range (DIMENSIONS) only makes room for the cells: a claim of the
+// whole sheet is bounded by the bytes of the stream, a small claim lets more
+// cells come, and blank cells out of order still find their place.
+TEST(XlsReader, UsedRangeOnlyMakesRoom) {
+    std::string blanks = U16(1) + U16(0);
+    for (int i = 0; i < 4; ++i) blanks += U16(3);
+    blanks += U16(3);  // the last column
+    const std::string cells = Number(0, 0, 0, 1) + Rec(0x00BE, blanks) + Rec(0x0201, Cell(0, 5, 3)) +
+                              Number(2, 1, 3, 7) + Rec(0x0201, Cell(3, 0, 3)) + Rec(0x0201, Cell(3, 1, 0));
+    const auto dims = [](uint32_t rows, uint16_t cols) {
+        return Rec(0x0200, U32(0) + U32(rows) + U16(0) + U16(cols) + U16(0));
+    };
+    const std::string whole = Book("", {dims(0xFFFFFFFF, 0xFFFF) + cells});
+    Opened plain(Book("", {cells})), claimed(whole), small(Book("", {dims(1, 1) + cells}));
+    EXPECT_LE(claimed.Cells().Records().capacity(), whole.size() / 2);
+    for (Opened* b : {&plain, &claimed, &small}) {
+        ASSERT_EQ(b->Cells().Count(), 8);
+        for (uint32_t col = 0; col < 4; ++col) {
+            EXPECT_TRUE(b->Cells().GetCell(1, col).Stored());
+            EXPECT_EQ(b->Cells().GetCell(1, col).XFTableIndex(), 3);
+        }
+        EXPECT_EQ(b->Cells().GetCell(0, 5).XFTableIndex(), 3);
+        EXPECT_EQ(b->Value(2, 1).number, 7);
+        EXPECT_EQ(b->Value(0, 5).kind, TCellValueKind::Empty);
+        EXPECT_TRUE(b->Cells().GetCell(3, 0).Stored());
+        EXPECT_FALSE(b->Cells().GetCell(3, 1).Stored());  // a plain format
+    }
+}
+
 TEST(XlsReader, MergedAreasMarkTheirCells) {
     const std::string merged = Rec(0x00E5, U16(1) + U16(1) + U16(2) + U16(1) + U16(3));  // B2:D3
     Opened b(Book("", {Number(1, 1, 0, 5) + merged}));
