@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingLog log;
     NullProgress progress;
     RecordingPrompts prompts;
-    RunContext context{log, progress, prompts, {}, [] { return std::string("20240101"); },
-                       [] { return std::string("FUZZ"); }};
+    RunContext context{
+        log, progress, prompts, {}, [] { return std::string("20240101"); }, [] { return std::string("FUZZ"); }};
     if (!ReadSheet(source, "book.xls", fields, context)) return 0;
 
     static const std::string dir = [] {

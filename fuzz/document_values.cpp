@@ -46,9 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t base = 1; base < values.size(); base += 32) {
         auto v = [&](size_t k) { return value(base + k); };
         std::string date = book.CheckShortDate(v(2));
-        const InvoiceLine line{v(0),  v(1),  date,  v(3),  v(4),  v(5),  v(6),  v(7),
-                               v(8),  v(9),  v(10), v(11), {v(12), v(13), v(14), v(15), v(16), v(17), v(18), v(19)},
-                               v(20), v(21)};
+        const InvoiceLine line{v(0),
+                               v(1),
+                               date,
+                               v(3),
+                               v(4),
+                               v(5),
+                               v(6),
+                               v(7),
+                               v(8),
+                               v(9),
+                               v(10),
+                               v(11),
+                               {v(12), v(13), v(14), v(15), v(16), v(17), v(18), v(19)},
+                               v(20),
+                               v(21)};
         if (book.WriteInvoice(line, dataType)) {
             if (!v(22).empty()) book.WriteSvedTovProsled(v(22), v(23), v(24), v(25), dataType);
             book.WriteKodTov(v(21));

@@ -73,15 +73,16 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& pa
     return out;
 }
 
-#define NS                                                                                                        \
-    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""                                          \
-    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""                                            \
-    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""                                              \
-    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""                                            \
+#define NS                                                               \
+    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"" \
+    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""   \
+    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""     \
+    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""   \
     " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
 
 const char* kStyles =
-    "<office:document-styles" NS "><office:styles><number:date-style style:name=\"D\"><number:day "
+    "<office:document-styles" NS
+    "><office:styles><number:date-style style:name=\"D\"><number:day "
     "number:style=\"long\"/><number:text>.</number:text><number:month/><number:text>.</number:text><number:year "
     "number:style=\"long\"/></number:date-style><number:number-style style:name=\"P\"><number:number "
     "number:decimal-places=\"2\" number:grouping=\"true\"/></number:number-style><number:number-style "
@@ -92,7 +93,8 @@ const char* kStyles =
     "style:name=\"cP\" style:family=\"table-cell\" style:data-style-name=\"N\"/></office:styles>"
     "</office:document-styles>";
 const char* kContent =
-    "<office:document-content" NS "><office:automatic-styles><style:style style:name=\"h\" style:family=\"table\">"
+    "<office:document-content" NS
+    "><office:automatic-styles><style:style style:name=\"h\" style:family=\"table\">"
     "<style:table-properties table:display=\"false\"/></style:style></office:automatic-styles><office:body>"
     "<office:spreadsheet><table:table table:name=\"A\"><table:table-column table:default-cell-style-name=\"cD\"/>"
     "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"45000\"/><table:table-cell "

@@ -106,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         package = std::string(input);
     } else {
         std::pair<std::string, std::string> parts[7] = {
-            {"[Content_Types].xml", kTypes},     {"_rels/.rels", kRootRels},
-            {"xl/workbook.xml", kWorkbook},      {"xl/_rels/workbook.xml.rels", kWorkbookRels},
-            {"xl/sharedStrings.xml", kStrings},  {"xl/styles.xml", kStyles},
+            {"[Content_Types].xml", kTypes},      {"_rels/.rels", kRootRels},
+            {"xl/workbook.xml", kWorkbook},       {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+            {"xl/sharedStrings.xml", kStrings},   {"xl/styles.xml", kStyles},
             {"xl/worksheets/sheet1.xml", kSheet},
         };
         static const int kChoice[] = {6, 6, 6, 4, 5, 2, 3, 1};  // mostly the sheet

@@ -198,7 +198,8 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
             } else {
                 char* end = nullptr;
                 const long n = std::strtol(v.c_str(), &end, 10);
-                if (v.empty() || *end || n < 1 || n > 256) return Usage(err, "--jobs: число от 1 до 256 / a number 1..256");
+                if (v.empty() || *end || n < 1 || n > 256)
+                    return Usage(err, "--jobs: число от 1 до 256 / a number 1..256");
                 jobs = static_cast<unsigned>(n);
             }
         } else if (a.empty() || a[0] == '-' || !list.empty()) {
@@ -249,15 +250,15 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << "файл;итог;XML-файл;ошибок;предупреждений\n";
     for (size_t i = 0; i < books.size(); ++i) {
         const BookResult& r = results[i];
-        out << books[i].Entries.sourcePath << ';' << r.outcome << ';' << r.xml << ';' << r.errors << ';'
-                  << r.warnings << '\n';
+        out << books[i].Entries.sourcePath << ';' << r.outcome << ';' << r.xml << ';' << r.errors << ';' << r.warnings
+            << '\n';
         worst = std::max(worst, r.status);
         saved += r.status == kExitOk;
         errors += r.errors;
         warnings += r.warnings;
     }
-    out << "Итого: книг " << books.size() << ", сохранено " << saved << ", ошибок " << errors
-              << ", предупреждений " << warnings << (interrupt.stop_requested() ? ", прервано" : "") << "\n";
+    out << "Итого: книг " << books.size() << ", сохранено " << saved << ", ошибок " << errors << ", предупреждений "
+        << warnings << (interrupt.stop_requested() ? ", прервано" : "") << "\n";
     return worst;
 }
 

@@ -24,8 +24,7 @@ const std::vector<Command>& Commands() {
          [](const auto& args, auto& out, auto& err) { return RunConvert(args, out, err); }},
         {"inspect", "показать листы и ячейки книги / show the sheets and cells of a workbook",
          [](const auto& args, auto& out, auto& err) { return RunInspect(args, out, err); }},
-        {"show",
-         "показать XML-файл книги продаж как таблицу (.xlsx, .csv) / show a sales book XML file as a table",
+        {"show", "показать XML-файл книги продаж как таблицу (.xlsx, .csv) / show a sales book XML file as a table",
          RunShow},
         {"validate", "проверка XML-файла по XSD-схеме / validate an XML file against the XSD schema", RunValidate},
     };

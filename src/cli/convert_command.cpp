@@ -220,15 +220,14 @@ std::optional<std::string> CheckNumberOptions(const ConversionEntries& entries, 
         if (t.empty()) continue;  // adds nothing
         long double value = 0;
         std::string normalized;
-        if (!ReadSumCell(t, ".", value, normalized))
-            return "--totals: не число / not a number: " + total;
+        if (!ReadSumCell(t, ".", value, normalized)) return "--totals: не число / not a number: " + total;
     }
     return std::nullopt;
 }
 
 int UsageError(std::ostream& err, const std::string& message) {
     err << "quillbook-cli convert: " << message << "\n"
-              << "quillbook-cli convert --help: справка / help\n";
+        << "quillbook-cli convert --help: справка / help\n";
     return kExitUsage;
 }
 
@@ -285,8 +284,8 @@ struct ConvertArguments {
 
 // Reads the arguments into parsed; an exit status when the command ends
 // here (--help, a usage error).
-std::optional<int> ParseConvertArguments(const std::vector<std::string>& args, std::ostream& out,
-                                         std::ostream& err, std::istream& in, ConvertArguments& parsed) {
+std::optional<int> ParseConvertArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                                         std::istream& in, ConvertArguments& parsed) {
     ConversionEntries& entries = parsed.entries;
     std::optional<std::string>& report = parsed.report;
     int& totalsFields = parsed.totalsFields;
@@ -342,8 +341,10 @@ std::optional<int> ParseConvertArguments(const std::vector<std::string>& args, s
                 size_t n = 0, start = 0;
                 for (;;) {
                     const size_t semi = v->find(';', start);
-                    if (n == entries.additionalTotals.size()) return UsageError(err, "--totals: не более 8 / at most 8 values");
-                    entries.additionalTotals[n++] = v->substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+                    if (n == entries.additionalTotals.size())
+                        return UsageError(err, "--totals: не более 8 / at most 8 values");
+                    entries.additionalTotals[n++] =
+                        v->substr(start, semi == std::string::npos ? std::string::npos : semi - start);
                     if (semi == std::string::npos) break;
                     start = semi + 1;
                 }

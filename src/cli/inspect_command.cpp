@@ -18,8 +18,8 @@
 #include "cli/commands.h"
 #include "cli/password_input.h"
 #include "common/code_page.h"
-#include "workbook/workbook.h"
 #include "conversion/workbook_file.h"
+#include "workbook/workbook.h"
 
 namespace quill::cli {
 namespace {
@@ -220,8 +220,7 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
     try {
         TSheets& sheets = file.Workbook().Sheets();
         if (cells && sheetIndex >= sheets.Count()) {
-            err << "Нет листа с номером " << sheetIndex << ": листов в книге " << sheets.Count()
-                      << " (номера с 0)\n";
+            err << "Нет листа с номером " << sheetIndex << ": листов в книге " << sheets.Count() << " (номера с 0)\n";
             return kExitNotOk;
         }
         std::vector<CellLine> lines;

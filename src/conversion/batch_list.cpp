@@ -50,7 +50,8 @@ std::vector<TBatchBook> ReadBatchList(const std::string& path, const std::string
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EBatchListError("Невозможно открыть список \"" + path + "\".");
     const std::filesystem::path base = std::filesystem::path(path).parent_path();
-    static const char* const kColumns[] = {"file", "inn", "kpp", "mri", "ifns", "type", "layout", "divider", "corr", "force"};
+    static const char* const kColumns[] = {"file", "inn",    "kpp",     "mri",  "ifns",
+                                           "type", "layout", "divider", "corr", "force"};
     std::vector<int> columnOf;  // list field -> index into kColumns, -1 unknown
     std::vector<TBatchBook> books;
     std::string line;

@@ -105,8 +105,7 @@ std::optional<std::string> DiagnoseNearHeader(const NearHeader& near) {
                ": в заголовке латинская буква a?";
     }
     if (near.texts.count("19") && !near.texts.count("20"))
-        return "Найдена строка с номерами граф 1–19 (строка " + std::to_string(near.row + 1) +
-               "): форма до 2021 года?";
+        return "Найдена строка с номерами граф 1–19 (строка " + std::to_string(near.row + 1) + "): форма до 2021 года?";
     return std::nullopt;
 }
 

@@ -24,33 +24,33 @@ inline constexpr size_t kXMLFieldCount = 27;
 
 // Positions of the entries in the map (the order of the form's header).
 enum TXMLFieldIndex : size_t {
-    xfNo = 0,            // "1"   row number
-    xfOperCode,          // "2"   kind of operation
-    xfInvoice,           // "3"   number and date of the invoice
-    xfCodeTov,           // "3а"  kind of goods
-    xfInvoiceCorr,       // "4"   correction of the invoice
-    xfCorrInvoice,       // "5"   corrective invoice
-    xfCorrInvoiceCorr,   // "6"   correction of the corrective invoice
-    xfBuyerName,         // "7"
-    xfBuyerInnKpp,       // "8"
-    xfAgentName,         // "9"
-    xfAgentInnKpp,       // "10"
-    xfPayDocs,           // "11"
-    xfCurrency,          // "12"
-    xfSumSFV,            // "13а"
-    xfSumSF,             // "13б"
-    xfSumSF20,           // "14"
-    xfSumSF18,           // "14а"
-    xfSumSF10,           // "15"
-    xfSumSF0,            // "16"
-    xfSumNDSSF20,        // "17"
-    xfSumNDSSF18,        // "17а"
-    xfSumNDSSF10,        // "18"
-    xfSumTaxFree,        // "19"
-    xfRegNom,            // "20"
-    xfOKEI,              // "21"
-    xfColTov,            // "22"
-    xfStoimTov,          // "23"
+    xfNo = 0,           // "1"   row number
+    xfOperCode,         // "2"   kind of operation
+    xfInvoice,          // "3"   number and date of the invoice
+    xfCodeTov,          // "3а"  kind of goods
+    xfInvoiceCorr,      // "4"   correction of the invoice
+    xfCorrInvoice,      // "5"   corrective invoice
+    xfCorrInvoiceCorr,  // "6"   correction of the corrective invoice
+    xfBuyerName,        // "7"
+    xfBuyerInnKpp,      // "8"
+    xfAgentName,        // "9"
+    xfAgentInnKpp,      // "10"
+    xfPayDocs,          // "11"
+    xfCurrency,         // "12"
+    xfSumSFV,           // "13а"
+    xfSumSF,            // "13б"
+    xfSumSF20,          // "14"
+    xfSumSF18,          // "14а"
+    xfSumSF10,          // "15"
+    xfSumSF0,           // "16"
+    xfSumNDSSF20,       // "17"
+    xfSumNDSSF18,       // "17а"
+    xfSumNDSSF10,       // "18"
+    xfSumTaxFree,       // "19"
+    xfRegNom,           // "20"
+    xfOKEI,             // "21"
+    xfColTov,           // "22"
+    xfStoimTov,         // "23"
 };
 
 // The 27 names in their order (Cyrillic "а" U+0430 and "б" U+0431).

@@ -24,7 +24,6 @@ private:
     MessageLog& inner_;
 };
 
-
 // The steps after the input checks; a cancel escapes as RunCancelled.
 void ReadAndConvert(const ConversionEntries& entries, TXMLFields& fields, RunContext& context,
                     const std::function<void()>& showLog, ConversionResult& result) {
@@ -55,8 +54,8 @@ void ReadAndConvert(const ConversionEntries& entries, TXMLFields& fields, RunCon
         result.fileName = book.fileName;
         if (options.ValidateAfterSave) {
             KeepingLog validationLog(context.log);
-            result.schemaValid = ValidateXmlFile(book.fileName, options.DataType, validationLog) ==
-                                 ValidationResult::Valid;
+            result.schemaValid =
+                ValidateXmlFile(book.fileName, options.DataType, validationLog) == ValidationResult::Valid;
         }
     }
 }

@@ -18,7 +18,7 @@ enum class ConversionOutcome {
     ReadFailed,     // no book read (opening failure, no header, numbering errors)
     NotSaved,       // errors found, nothing written
     Saved,
-    Cancelled,      // stopped through the run's token; nothing written
+    Cancelled,  // stopped through the run's token; nothing written
 };
 
 struct ConversionResult {

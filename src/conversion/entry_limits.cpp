@@ -13,22 +13,28 @@ constexpr EntryLimit kTotalLimit{12, false, Requirement::Optional};
 
 // In the order of EntryField.
 constexpr std::array<EntryLimit, kEntryFieldCount> kLimits = {{
-    {12, false, Requirement::Always},          // SellerInn
-    {9, false, Requirement::UnlessInn12},      // SellerKpp
-    {4, false, Requirement::Always},           // MriCode
-    {4, false, Requirement::Always},           // IfnsCode
-    {0, false, Requirement::Always},           // SourcePath
-    {0, false, Requirement::Always},           // TargetFolder
-    {30, false, Requirement::Always},          // NumDateDivider
-    {3, true, Requirement::Optional},          // CorrNumber
-    {},                                        // DataType
-    {},                                        // Layout
-    {},                                        // LastActual
-    {},                                        // Force
-    {},                                        // UseAdditionalTotals
-    {},                                        // Sheet
-    kTotalLimit, kTotalLimit, kTotalLimit, kTotalLimit,
-    kTotalLimit, kTotalLimit, kTotalLimit, kTotalLimit,
+    {12, false, Requirement::Always},      // SellerInn
+    {9, false, Requirement::UnlessInn12},  // SellerKpp
+    {4, false, Requirement::Always},       // MriCode
+    {4, false, Requirement::Always},       // IfnsCode
+    {0, false, Requirement::Always},       // SourcePath
+    {0, false, Requirement::Always},       // TargetFolder
+    {30, false, Requirement::Always},      // NumDateDivider
+    {3, true, Requirement::Optional},      // CorrNumber
+    {},                                    // DataType
+    {},                                    // Layout
+    {},                                    // LastActual
+    {},                                    // Force
+    {},                                    // UseAdditionalTotals
+    {},                                    // Sheet
+    kTotalLimit,
+    kTotalLimit,
+    kTotalLimit,
+    kTotalLimit,
+    kTotalLimit,
+    kTotalLimit,
+    kTotalLimit,
+    kTotalLimit,
 }};
 
 }  // namespace

@@ -75,9 +75,9 @@ void ExtraChecks::CheckRow(const TXMLFields& fields, size_t row) {
         MessageRecord record = log_.At(r.taxAttribute);
         const std::string baseCell = log_.At(r.baseAttribute).cell;
         const std::string rate = std::to_string(r.rate);
-        Warn(record, "№" + no + ", ячейки " + baseCell + " и " + record.cell + ": НДС " + rate + " % \"" +
-                         V(r.tax) + "\" отличается от " + rate + " % стоимости \"" + V(r.base) + "\" (" +
-                         Amount(expected) + ") более чем на 1 рубль.");
+        Warn(record, "№" + no + ", ячейки " + baseCell + " и " + record.cell + ": НДС " + rate + " % \"" + V(r.tax) +
+                         "\" отличается от " + rate + " % стоимости \"" + V(r.base) + "\" (" + Amount(expected) +
+                         ") более чем на 1 рубль.");
     }
 }
 

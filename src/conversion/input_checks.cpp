@@ -52,8 +52,7 @@ std::optional<InputCheckFailure> CheckConversionInputs(const ConversionEntries& 
     if (auto f = nameCheck(e.mriCode, "код МРИ", EntryField::MriCode, IsTaxOfficeCode(e.mriCode),
                            "Код МРИ должен состоять из 4 цифр!"))
         return f;
-    if (IsBlank(e.ifnsCode))
-        return InputCheckFailure{"Пожалуйста, укажите код ИФНС!" + forName, EntryField::IfnsCode};
+    if (IsBlank(e.ifnsCode)) return InputCheckFailure{"Пожалуйста, укажите код ИФНС!" + forName, EntryField::IfnsCode};
     if (auto f = nameCheck(e.ifnsCode, "код ИФНС", EntryField::IfnsCode, IsTaxOfficeCode(e.ifnsCode),
                            "Код ИФНС должен состоять из 4 цифр!"))
         return f;

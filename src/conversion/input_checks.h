@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "conversion/conversion_options.h"
 #include "conversion/conversion_entries.h"
+#include "conversion/conversion_options.h"
 
 namespace quill {
 

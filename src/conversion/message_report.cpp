@@ -59,12 +59,12 @@ void AppendJsonString(std::string& out, const std::string& raw) {
     out += '"';
     for (unsigned char c : CleanText(raw)) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: out += static_cast<char>(c);
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += static_cast<char>(c);
         }
     }
     out += '"';
@@ -135,8 +135,7 @@ void WriteXlsx(const std::string& file, const std::string& path, const std::vect
     }
     const lxw_error closed = workbook_close(book);
     if (error || closed)
-        throw EReportError("Не удалось записать файл отчета \"" + path + "\": " +
-                           lxw_strerror(error ? error : closed));
+        throw EReportError("Не удалось записать файл отчета \"" + path + "\": " + lxw_strerror(error ? error : closed));
 }
 
 }  // namespace
@@ -144,12 +143,11 @@ void WriteXlsx(const std::string& file, const std::string& path, const std::vect
 ReportFormat ReportFormatOf(const std::string& path) {
     const std::string lower = LowerCase(path);
     return lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".xlsx") == 0 ? ReportFormat::Xlsx
-                                                                                  : ReportFormat::Csv;
+                                                                                 : ReportFormat::Csv;
 }
 
 const std::vector<std::string>& ReportColumnTitles() {
-    static const std::vector<std::string> titles = {"Вид", "№ строки", "Лист", "Ячейка", "Графа", "Поле",
-                                                    "Сообщение"};
+    static const std::vector<std::string> titles = {"Вид", "№ строки", "Лист", "Ячейка", "Графа", "Поле", "Сообщение"};
     return titles;
 }
 
@@ -171,7 +169,7 @@ void WriteCsvReport(std::ostream& out, const std::vector<MessageRecord>& records
 std::string JsonLine(const MessageRecord& r) {
     std::string out = "{";
     const std::pair<const char*, const std::string*> fields[] = {
-        {"row", &r.rowNumberText}, {"sheet", &r.sheet}, {"cell", &r.cell},           {"column", &r.column},
+        {"row", &r.rowNumberText}, {"sheet", &r.sheet},         {"cell", &r.cell},      {"column", &r.column},
         {"field", &r.field},       {"attribute", &r.attribute}, {"message", &r.message}};
     out += "\"severity\":\"";
     out += SeverityText(r.severity);

@@ -14,7 +14,6 @@ std::string DateStamp();
 std::string GuidText();
 
 // The full output path; every option text is taken as typed.
-std::string OutputFileName(const ConversionOptions& options, const std::string& dateStamp,
-                           const std::string& guidText);
+std::string OutputFileName(const ConversionOptions& options, const std::string& dateStamp, const std::string& guidText);
 
 }  // namespace quill

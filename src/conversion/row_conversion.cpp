@@ -64,8 +64,8 @@ InvoiceLine InvoiceLineOfRow(const TXMLFields& fields, size_t i, const std::stri
 // the save. Each step is a member so that the run reads as its steps.
 class SalesBookRun {
 public:
-    SalesBookRun(const ConversionOptions& options, bool useAutomation, const TXMLFields& fields,
-                 RunContext& context, const SheetPlace& where)
+    SalesBookRun(const ConversionOptions& options, bool useAutomation, const TXMLFields& fields, RunContext& context,
+                 const SheetPlace& where)
         : options_(options),
           fields_(fields),
           context_(context),
@@ -90,9 +90,8 @@ private:
         context_.progress.SetPhase(RunPhase::WritingFile);
         context_.progress.SetPosition(0);
         context_.progress.SetMax(static_cast<int64_t>(rows_));
-        const std::string fileName =
-            OutputFileName(options_, context_.dateStamp ? context_.dateStamp() : DateStamp(),
-                           context_.guidText ? context_.guidText() : GuidText());
+        const std::string fileName = OutputFileName(options_, context_.dateStamp ? context_.dateStamp() : DateStamp(),
+                                                    context_.guidText ? context_.guidText() : GuidText());
         book_.Create(fileName, corrNum, options_.LastActual, options_.DataType);
         book_.SetFormatSettings(options_.FormatSettings);
         book_.SetFormWithErrors(options_.FormWithErrors);
@@ -171,10 +170,14 @@ private:
         book_.WriteSummary(totals, options_.DataType, options_.UseBook, typed);
         if (options_.ExtraChecks) {
             extra_.CheckTotalsRow(fields_, where_,
-                                  {{xfSumSF20, totals.base20}, {xfSumSF18, totals.base18},
-                                   {xfSumSF10, totals.base10}, {xfSumSF0, totals.base0},
-                                   {xfSumNDSSF20, totals.tax20}, {xfSumNDSSF18, totals.tax18},
-                                   {xfSumNDSSF10, totals.tax10}, {xfSumTaxFree, totals.taxFree}});
+                                  {{xfSumSF20, totals.base20},
+                                   {xfSumSF18, totals.base18},
+                                   {xfSumSF10, totals.base10},
+                                   {xfSumSF0, totals.base0},
+                                   {xfSumNDSSF20, totals.tax20},
+                                   {xfSumNDSSF18, totals.tax18},
+                                   {xfSumNDSSF10, totals.tax10},
+                                   {xfSumTaxFree, totals.taxFree}});
             log_.Append(extra_.SummaryLine());
         }
     }

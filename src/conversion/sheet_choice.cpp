@@ -40,8 +40,8 @@ int ChosenSheetIndex(const TWorkbook& workbook, const std::string& choice) {
     const char* end = choice.data() + choice.size();
     const auto r = std::from_chars(choice.data(), end, index);
     if (r.ec == std::errc() && r.ptr == end && index >= 0 && index < sheets.Count()) return index;
-    throw MissingSheetError("В книге нет листа \"" + choice + "\" (имя листа или номер с 0). Листы книги: " +
-                            SheetList(sheets));
+    throw MissingSheetError("В книге нет листа \"" + choice +
+                            "\" (имя листа или номер с 0). Листы книги: " + SheetList(sheets));
 }
 
 }  // namespace quill

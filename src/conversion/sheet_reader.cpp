@@ -221,8 +221,8 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         if (rules.automation ? !IsAllDigits(Trim(t)) : !IsRowNumberShape(t)) continue;
         const int sheetRow = rules.automation ? r : r + 1;
         Finding(log, source, rules, q, c0,
-                "В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки " +
-                    std::to_string(sheetRow) + ". Исправьте, пожалуйста и запустите формирование заново.");
+                "В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки " + std::to_string(sheetRow) +
+                    ". Исправьте, пожалуйста и запустите формирование заново.");
         return false;
     }
     if (place && !fields[0].StrValues.empty()) FindTotalsRow(source, r, fields, *place);

@@ -10,9 +10,9 @@
 namespace quill {
 
 struct TPrintedColumn {
-    std::string_view Number;   // "1", "3а", ...
+    std::string_view Number;  // "1", "3а", ...
     std::string_view Caption;
-    size_t Span;               // sheet columns: 2 for number | date and ИНН | КПП
+    size_t Span;  // sheet columns: 2 for number | date and ИНН | КПП
 };
 
 inline constexpr std::array<TPrintedColumn, 27> kPrintedColumns{{

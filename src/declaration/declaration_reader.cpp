@@ -108,8 +108,10 @@ private:
             if (FQuote) {
                 if (c == FQuote) FQuote = 0;
             } else if (FInTag) {
-                if (c == '>') FInTag = false;
-                else if (FCounting && (c == '"' || c == '\'')) FQuote = c;
+                if (c == '>')
+                    FInTag = false;
+                else if (FCounting && (c == '"' || c == '\''))
+                    FQuote = c;
                 else if (FCounting && c == '=' && ++FAttributes > kMaxAttributes) {
                     FRefusal = "в открывающем теге в строке " + std::to_string(FLine) + " больше " +
                                std::to_string(kMaxAttributes) + " атрибутов";
@@ -220,7 +222,8 @@ private:
         if (r == 0) return false;
         const int type = xmlTextReaderNodeType(FReader.get());
         if (type == XML_READER_TYPE_DOCUMENT_TYPE) Fail(kDoctypeRefusal);
-        if (type == XML_READER_TYPE_ENTITY_REFERENCE) Fail("документ ссылается на сущность; такие документы не принимаются");
+        if (type == XML_READER_TYPE_ENTITY_REFERENCE)
+            Fail("документ ссылается на сущность; такие документы не принимаются");
         if (xmlTextReaderDepth(FReader.get()) > kMaxDepth)
             Fail("вложенность элементов глубже " + std::to_string(kMaxDepth) + " уровней");
         return true;
@@ -384,9 +387,9 @@ private:
         at(11, 1) = DateCell(payLastDate);
         at(12) = Text(Attr(attrs, "ОКВ"));
         static const std::pair<size_t, std::string_view> kSums[] = {
-            {13, "СтоимПродСФВ"}, {14, "СтоимПродСФ"}, {15, "СтоимПродСФ20"}, {16, "СтоимПродСФ18"},
-            {17, "СтоимПродСФ10"}, {18, "СтоимПродСФ0"}, {19, "СумНДССФ20"},  {20, "СумНДССФ18"},
-            {21, "СумНДССФ10"},   {22, "СтоимПродОсв"},
+            {13, "СтоимПродСФВ"},  {14, "СтоимПродСФ"},  {15, "СтоимПродСФ20"}, {16, "СтоимПродСФ18"},
+            {17, "СтоимПродСФ10"}, {18, "СтоимПродСФ0"}, {19, "СумНДССФ20"},    {20, "СумНДССФ18"},
+            {21, "СумНДССФ10"},    {22, "СтоимПродОсв"},
         };
         for (const auto& [column, name] : kSums) at(column) = NumberCell(Attr(attrs, name), TTableCell::TKind::Amount);
         at(23) = Text(Attr(traced, "РегНомПросл"));

@@ -148,9 +148,15 @@ public:
             const lxw_col_t col = static_cast<lxw_col_t>(i);
             switch (cell.Kind) {
             case TTableCell::TKind::Empty: break;
-            case TTableCell::TKind::Text: Check(worksheet_write_string(FSheet, row, col, cell.Text.c_str(), nullptr)); break;
-            case TTableCell::TKind::Number: Check(worksheet_write_number(FSheet, row, col, cell.Number, nullptr)); break;
-            case TTableCell::TKind::Amount: Check(worksheet_write_number(FSheet, row, col, cell.Number, FAmount)); break;
+            case TTableCell::TKind::Text:
+                Check(worksheet_write_string(FSheet, row, col, cell.Text.c_str(), nullptr));
+                break;
+            case TTableCell::TKind::Number:
+                Check(worksheet_write_number(FSheet, row, col, cell.Number, nullptr));
+                break;
+            case TTableCell::TKind::Amount:
+                Check(worksheet_write_number(FSheet, row, col, cell.Number, FAmount));
+                break;
             case TTableCell::TKind::Date: {
                 lxw_datetime date{};
                 date.day = std::atoi(cell.Text.substr(0, 2).c_str());
@@ -161,8 +167,9 @@ public:
             }
             }
         }
-        FMerges.erase(std::remove_if(FMerges.begin(), FMerges.end(), [&](const TTableMerge& m) { return m.FirstRow == row; }),
-                      FMerges.end());
+        FMerges.erase(
+            std::remove_if(FMerges.begin(), FMerges.end(), [&](const TTableMerge& m) { return m.FirstRow == row; }),
+            FMerges.end());
     }
     void Finish() override {
         lxw_workbook* book = FBook;

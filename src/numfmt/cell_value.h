@@ -10,8 +10,8 @@
 namespace quill {
 
 enum class TCellValueKind : uint8_t {
-    Empty,     // no value: a format only, an error result, a new cell
-    Null,      // never from a read
+    Empty,  // no value: a format only, an error result, a new cell
+    Null,   // never from a read
     Boolean,
     Number,    // IEEE double
     DateTime,  // days since 30 December 1899 00:00; fraction = time of day
@@ -21,9 +21,9 @@ enum class TCellValueKind : uint8_t {
 
 struct TCellValueView {
     TCellValueKind kind = TCellValueKind::Empty;
-    bool boolean = false;     // Boolean
-    double number = 0;        // Number, DateTime
-    std::string_view text;    // WideText (UTF-8) or AnsiText (raw bytes)
+    bool boolean = false;             // Boolean
+    double number = 0;                // Number, DateTime
+    std::string_view text;            // WideText (UTF-8) or AnsiText (raw bytes)
     int codePage = kDefaultCodePage;  // the code page of AnsiText bytes
 };
 

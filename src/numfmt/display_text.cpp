@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "common/code_page.h"
 #include "common/encoding.h"
 #include "common/text.h"
 #include "numfmt/builtin_formats.h"
-#include "common/code_page.h"
 #include "numfmt/format_render.h"
 #include "numfmt/value_type.h"
 
@@ -52,33 +52,33 @@ std::string CurrencyFormatText(int ifmt, const LocaleFormatSettings& fs) {
     const std::string c = "\"" + fs.CurrencyString + "\"";
     std::string p;
     switch (fs.CurrencyFormat) {
-        case 0: p = c + n + "_"; break;
-        case 1: p = n + c + "_"; break;
-        case 2: p = c + " " + n + "_"; break;
-        case 3: p = n + " " + c + "_"; break;
-        default: break;
+    case 0: p = c + n + "_"; break;
+    case 1: p = n + c + "_"; break;
+    case 2: p = c + " " + n + "_"; break;
+    case 3: p = n + " " + c + "_"; break;
+    default: break;
     }
     const bool bracketed = BracketedNegative(fs.NegCurrFormat);
     if (bracketed && ifmt >= 41 && ifmt <= 44) p = "_(" + p + ")";
     std::string m;
     switch (fs.NegCurrFormat) {
-        case 0: m = "(" + c + n + ")"; break;
-        case 1: m = "-" + c + n; break;
-        case 2: m = c + "-" + n; break;
-        case 3: m = c + n + "-"; break;
-        case 4: m = "(" + n + c + ")"; break;
-        case 5: m = "-" + n + c; break;
-        case 6: m = n + "-" + c; break;
-        case 7: m = n + c + "-"; break;
-        case 8: m = "-" + n + " " + c; break;
-        case 9: m = "-" + c + " " + n; break;
-        case 10: m = n + " " + c + "-"; break;
-        case 11: m = c + " " + n + "-"; break;
-        case 12: m = c + " -" + n; break;
-        case 13: m = n + "- " + c; break;
-        case 14: m = "(" + c + " " + n + ")"; break;
-        case 15: m = "(" + n + " " + c + ")"; break;
-        default: break;
+    case 0: m = "(" + c + n + ")"; break;
+    case 1: m = "-" + c + n; break;
+    case 2: m = c + "-" + n; break;
+    case 3: m = c + n + "-"; break;
+    case 4: m = "(" + n + c + ")"; break;
+    case 5: m = "-" + n + c; break;
+    case 6: m = n + "-" + c; break;
+    case 7: m = n + c + "-"; break;
+    case 8: m = "-" + n + " " + c; break;
+    case 9: m = "-" + c + " " + n; break;
+    case 10: m = n + " " + c + "-"; break;
+    case 11: m = c + " " + n + "-"; break;
+    case 12: m = c + " -" + n; break;
+    case 13: m = n + "- " + c; break;
+    case 14: m = "(" + c + " " + n + ")"; break;
+    case 15: m = "(" + n + " " + c + ")"; break;
+    default: break;
     }
     if (bracketed) m = "(" + m + ")";
     return p + ";" + m;
@@ -138,8 +138,8 @@ std::string LocaleBuiltInFormat(int ifmt, const LocaleFormatSettings& fs) {
     if (ifmt == 22) return fs.ShortDateFormat + " " + fs.ShortTimeFormat;
     if ((ifmt >= 5 && ifmt <= 8) || (ifmt >= 41 && ifmt <= 44)) return CurrencyFormatText(ifmt, fs);
     if (ifmt >= 37 && ifmt <= 40) return NumberFormatText(ifmt, fs);
-    const bool fixed = (ifmt >= 0 && ifmt <= 4) || (ifmt >= 9 && ifmt <= 13) ||
-                       (ifmt >= 15 && ifmt <= 21) || (ifmt >= 45 && ifmt <= 49);
+    const bool fixed = (ifmt >= 0 && ifmt <= 4) || (ifmt >= 9 && ifmt <= 13) || (ifmt >= 15 && ifmt <= 21) ||
+                       (ifmt >= 45 && ifmt <= 49);
     if (!fixed) return {};
     std::string text(FixedBuiltInText(ifmt));
     if (ifmt >= 15 && ifmt <= 17) ReplaceAll(text, "-", fs.DateSeparator);
@@ -249,8 +249,7 @@ std::string FormatDateValue(std::string_view formatText, double x, const LocaleF
     const long long d = t.days;
     ReplaceAll(f, "[h]", "\"" + std::to_string(d * 24 + t.hour) + "\"");
     ReplaceAll(f, "[mm]", "\"" + std::to_string(d * 1440 + t.hour * 60 + t.minute) + "\"");
-    ReplaceAll(f, "[ss]",
-               "\"" + std::to_string(d * 86400 + t.hour * 3600 + t.minute * 60 + t.second) + "\"");
+    ReplaceAll(f, "[ss]", "\"" + std::to_string(d * 86400 + t.hour * 3600 + t.minute * 60 + t.second) + "\"");
 
     return ApplyDatePattern(f, x, fs);
 }
@@ -258,13 +257,13 @@ std::string FormatDateValue(std::string_view formatText, double x, const LocaleF
 std::string FormatCellValue(const TCellValueView& value, int ifmt, std::string_view formatText,
                             const LocaleFormatSettings& fs) {
     switch (value.kind) {
-        case TCellValueKind::Empty:
-        case TCellValueKind::Null: return {};
-        case TCellValueKind::WideText: return std::string(value.text);
-        case TCellValueKind::Boolean: return value.boolean ? "TRUE" : "FALSE";
-        case TCellValueKind::AnsiText: return DecodeAnsi(value.text, value.codePage);
-        case TCellValueKind::Number:
-        case TCellValueKind::DateTime: break;
+    case TCellValueKind::Empty:
+    case TCellValueKind::Null: return {};
+    case TCellValueKind::WideText: return std::string(value.text);
+    case TCellValueKind::Boolean: return value.boolean ? "TRUE" : "FALSE";
+    case TCellValueKind::AnsiText: return DecodeAnsi(value.text, value.codePage);
+    case TCellValueKind::Number:
+    case TCellValueKind::DateTime: break;
     }
 
     std::string f = formatText.empty() ? LocaleBuiltInFormat(ifmt, fs) : std::string(formatText);

@@ -153,23 +153,23 @@ SectionScan ScanSection(std::string_view s) {
             continue;
         }
         switch (c) {
-            case '#': ++r.digitCount; break;
-            case '0':
-                if (r.firstZero < 0) r.firstZero = r.digitCount;
-                ++r.digitCount;
-                r.lastZero = r.digitCount;
-                break;
-            case '.':
-                if (r.decimalIndex < 0) r.decimalIndex = r.digitCount;
-                break;
-            case ',': r.thousands = true; break;
-            default:
-                if (IsExponentAt(s, i)) {
-                    r.scientific = true;
-                    i += 2;
-                    while (i < s.size() && s[i] == '0') ++i;  // exponent digits
-                    continue;
-                }
+        case '#': ++r.digitCount; break;
+        case '0':
+            if (r.firstZero < 0) r.firstZero = r.digitCount;
+            ++r.digitCount;
+            r.lastZero = r.digitCount;
+            break;
+        case '.':
+            if (r.decimalIndex < 0) r.decimalIndex = r.digitCount;
+            break;
+        case ',': r.thousands = true; break;
+        default:
+            if (IsExponentAt(s, i)) {
+                r.scientific = true;
+                i += 2;
+                while (i < s.size() && s[i] == '0') ++i;  // exponent digits
+                continue;
+            }
         }
         ++i;
     }
@@ -182,8 +182,7 @@ SectionScan ScanSection(std::string_view s) {
 // Writes the digits of one pattern section.
 class NumberWriter {
 public:
-    NumberWriter(const SectionScan& scan, const DecimalForm& value, const LocaleFormatSettings& fs,
-                 std::string& out)
+    NumberWriter(const SectionScan& scan, const DecimalForm& value, const LocaleFormatSettings& fs, std::string& out)
         : scan_(scan), value_(value), fs_(fs), out_(out) {
         // In scientific form the first significant digit lands on the first
         // placeholder; the exponent makes up the difference.
@@ -286,8 +285,7 @@ std::string ApplyNumberPattern(std::string_view pattern, double x, const LocaleF
                 out += '+';
             std::string digits = std::to_string(std::abs(exponent));
             int width = std::min(zeros, 4);
-            if (static_cast<int>(digits.size()) < width)
-                out.append(static_cast<size_t>(width) - digits.size(), '0');
+            if (static_cast<int>(digits.size()) < width) out.append(static_cast<size_t>(width) - digits.size(), '0');
             out += digits;
         } else {
             out += c;
@@ -370,8 +368,7 @@ bool StartsWithNoCase(std::string_view s, size_t i, std::string_view what) {
 void AppendNumber(std::string& out, long long v, int minWidth) {
     std::string digits = std::to_string(v < 0 ? -v : v);
     if (v < 0) out += '-';
-    if (static_cast<int>(digits.size()) < minWidth)
-        out.append(static_cast<size_t>(minWidth) - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < minWidth) out.append(static_cast<size_t>(minWidth) - digits.size(), '0');
     out += digits;
 }
 
@@ -407,49 +404,60 @@ public:
             while (i + run < p.size() && p[i + run] == c) ++run;
             const char token = Lower(c);
             switch (token) {
-                case 'a': run = AmPm(p, i); break;
-                case 'c':
-                    Render(fs_.ShortDateFormat, level + 1);
-                    if (t_.hour || t_.minute || t_.second || t_.millisecond) {
-                        out_ += ' ';
-                        Render(fs_.LongTimeFormat, level + 1);
-                    }
-                    break;
-                case 'd':
-                    if (run <= 2) AppendNumber(out_, t_.day, static_cast<int>(run));
-                    else if (run == 3) out_ += fs_.ShortDayNames[static_cast<size_t>(t_.dayOfWeek)];
-                    else if (run == 4) out_ += fs_.LongDayNames[static_cast<size_t>(t_.dayOfWeek)];
-                    else if (run == 5) Render(fs_.ShortDateFormat, level + 1);
-                    else Render(fs_.LongDateFormat, level + 1);
-                    break;
-                case 'm':
-                    if (lastToken == 'h') AppendNumber(out_, t_.minute, run == 1 ? 1 : 2);
-                    else if (run <= 2) AppendNumber(out_, t_.month, static_cast<int>(run));
-                    else if (run == 3) out_ += fs_.ShortMonthNames[static_cast<size_t>(t_.month - 1)];
-                    else out_ += fs_.LongMonthNames[static_cast<size_t>(t_.month - 1)];
-                    break;
-                case 'y':
-                    if (run <= 2) AppendNumber(out_, t_.year % 100, 2);
-                    else AppendNumber(out_, t_.year, 4);
-                    break;
-                case 'h': {
-                    int hour = t_.hour;
-                    if (TwelveHourClock(p, i + run)) {
-                        if (hour == 0) hour = 12;
-                        else if (hour > 12) hour -= 12;
-                    }
-                    AppendNumber(out_, hour, run == 1 ? 1 : 2);
-                    break;
+            case 'a': run = AmPm(p, i); break;
+            case 'c':
+                Render(fs_.ShortDateFormat, level + 1);
+                if (t_.hour || t_.minute || t_.second || t_.millisecond) {
+                    out_ += ' ';
+                    Render(fs_.LongTimeFormat, level + 1);
                 }
-                case 'n': AppendNumber(out_, t_.minute, run == 1 ? 1 : 2); break;
-                case 's': AppendNumber(out_, t_.second, run == 1 ? 1 : 2); break;
-                case 'z': AppendNumber(out_, t_.millisecond, static_cast<int>(std::min<size_t>(run, 3))); break;
-                case 't':
-                    Render(run == 1 ? fs_.ShortTimeFormat : fs_.LongTimeFormat, level + 1);
-                    break;
-                case 'e': AppendNumber(out_, t_.year, static_cast<int>(run)); break;  // Gregorian year
-                case 'g': break;  // no era names outside an alternative calendar
-                default: out_.append(p, i, run);
+                break;
+            case 'd':
+                if (run <= 2)
+                    AppendNumber(out_, t_.day, static_cast<int>(run));
+                else if (run == 3)
+                    out_ += fs_.ShortDayNames[static_cast<size_t>(t_.dayOfWeek)];
+                else if (run == 4)
+                    out_ += fs_.LongDayNames[static_cast<size_t>(t_.dayOfWeek)];
+                else if (run == 5)
+                    Render(fs_.ShortDateFormat, level + 1);
+                else
+                    Render(fs_.LongDateFormat, level + 1);
+                break;
+            case 'm':
+                if (lastToken == 'h')
+                    AppendNumber(out_, t_.minute, run == 1 ? 1 : 2);
+                else if (run <= 2)
+                    AppendNumber(out_, t_.month, static_cast<int>(run));
+                else if (run == 3)
+                    out_ += fs_.ShortMonthNames[static_cast<size_t>(t_.month - 1)];
+                else
+                    out_ += fs_.LongMonthNames[static_cast<size_t>(t_.month - 1)];
+                break;
+            case 'y':
+                if (run <= 2)
+                    AppendNumber(out_, t_.year % 100, 2);
+                else
+                    AppendNumber(out_, t_.year, 4);
+                break;
+            case 'h': {
+                int hour = t_.hour;
+                if (TwelveHourClock(p, i + run)) {
+                    if (hour == 0)
+                        hour = 12;
+                    else if (hour > 12)
+                        hour -= 12;
+                }
+                AppendNumber(out_, hour, run == 1 ? 1 : 2);
+                break;
+            }
+            case 'n': AppendNumber(out_, t_.minute, run == 1 ? 1 : 2); break;
+            case 's': AppendNumber(out_, t_.second, run == 1 ? 1 : 2); break;
+            case 'z': AppendNumber(out_, t_.millisecond, static_cast<int>(std::min<size_t>(run, 3))); break;
+            case 't': Render(run == 1 ? fs_.ShortTimeFormat : fs_.LongTimeFormat, level + 1); break;
+            case 'e': AppendNumber(out_, t_.year, static_cast<int>(run)); break;  // Gregorian year
+            case 'g': break;  // no era names outside an alternative calendar
+            default: out_.append(p, i, run);
             }
             lastToken = token;
             i += run;
@@ -497,8 +505,7 @@ private:
                 continue;
             }
             if (c == 'h' || c == 'H') return false;
-            if (StartsWithNoCase(p, i, "am/pm") || StartsWithNoCase(p, i, "a/p") ||
-                StartsWithNoCase(p, i, "ampm"))
+            if (StartsWithNoCase(p, i, "am/pm") || StartsWithNoCase(p, i, "a/p") || StartsWithNoCase(p, i, "ampm"))
                 return true;
             ++i;
         }

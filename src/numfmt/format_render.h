@@ -28,14 +28,11 @@ DecimalForm MakeDecimalForm(double x);
 // Keeps the first `keep` digits, rounding half away from zero on the decimal
 // digits; a value that rounds to zero loses its sign.
 void RoundDecimalDigits(DecimalForm& d, int keep);
-inline void RoundToDecimals(DecimalForm& d, int decimals) {
-    RoundDecimalDigits(d, d.exponent + decimals);
-}
+inline void RoundToDecimals(DecimalForm& d, int decimals) { RoundDecimalDigits(d, d.exponent + decimals); }
 
 // Number without a pattern: 15 significant digits, fixed notation for decimal
 // exponents -3..15, otherwise scientific ("1E15", "1E-5"); "NAN", "INF", "-INF".
-std::string GeneralNumberText(double x,
-                              const LocaleFormatSettings& fs = DefaultFormatSettings());
+std::string GeneralNumberText(double x, const LocaleFormatSettings& fs = DefaultFormatSettings());
 
 // Number pattern: up to three ";"-sections (positive; negative; zero), "#" and
 // "0" placeholders, "." decimal point, "," thousands, "E+"/"E-" exponent,
@@ -54,7 +51,7 @@ std::string ApplyDatePattern(std::string_view pattern, double t,
 // years 1..9999.
 struct DateTimeParts {
     bool valid = false;
-    long long days = 0;  // whole days from 30 December 1899
+    long long days = 0;                               // whole days from 30 December 1899
     int year = 0, month = 0, day = 0, dayOfWeek = 0;  // dayOfWeek 0 = Sunday
     int hour = 0, minute = 0, second = 0, millisecond = 0;
 };

@@ -20,8 +20,7 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 BaseValueType GetBaseValueTypeByIfmt(int ifmt) {
     if (ifmt == 0) return BaseValueType::General;
-    if ((ifmt >= 1 && ifmt <= 13) || (ifmt >= 37 && ifmt <= 44) || ifmt == 48)
-        return BaseValueType::Double;
+    if ((ifmt >= 1 && ifmt <= 13) || (ifmt >= 37 && ifmt <= 44) || ifmt == 48) return BaseValueType::Double;
     if ((ifmt >= 14 && ifmt <= 22) || (ifmt >= 45 && ifmt <= 47)) return BaseValueType::Date;
     if (ifmt == 49) return BaseValueType::Text;
     return BaseValueType::None;

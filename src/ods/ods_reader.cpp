@@ -21,7 +21,8 @@ void CheckMediaType(const TZipPackage& package) {
     char buffer[256];
     std::string type;
     for (size_t got; (got = stream->Read(buffer, sizeof buffer)) > 0;) type.append(buffer, got);
-    if (type.rfind(kSpreadsheetType, 0) != 0) package.Fail("it is an OpenDocument file but no spreadsheet (\"" + type + "\")");
+    if (type.rfind(kSpreadsheetType, 0) != 0)
+        package.Fail("it is an OpenDocument file but no spreadsheet (\"" + type + "\")");
 }
 
 // A password-protected document keeps its parts encrypted; the manifest says
@@ -57,8 +58,10 @@ void Load(const TZipPackage& package, TWorkbook& workbook, const TODSReadOptions
     const xmlChar* kBody = reader.Intern("body");
     bool body = false;
     while (!body && reader.Read()) {
-        if (reader.IsStart() && reader.Name() == kBody) body = true;
-        else styles.ReadStyleElement(reader);
+        if (reader.IsStart() && reader.Name() == kBody)
+            body = true;
+        else
+            styles.ReadStyleElement(reader);
     }
     if (!body) reader.Fail("has no document body");
     TOdsTableContext context{workbook, styles, options.AllSheetCells, options.MaxCells, 0};

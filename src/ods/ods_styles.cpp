@@ -65,9 +65,12 @@ bool TOdsStyles::ReadStyleElement(TXmlPartReader& reader) {
     if (!reader.IsStart()) return false;
     const std::string_view name(reinterpret_cast<const char*>(reader.Name()));
     static const std::pair<std::string_view, TOdsStyleKind> kKinds[] = {
-        {"number-style", TOdsStyleKind::Number},       {"currency-style", TOdsStyleKind::Currency},
-        {"percentage-style", TOdsStyleKind::Percentage}, {"date-style", TOdsStyleKind::Date},
-        {"time-style", TOdsStyleKind::Time},           {"boolean-style", TOdsStyleKind::Boolean},
+        {"number-style", TOdsStyleKind::Number},
+        {"currency-style", TOdsStyleKind::Currency},
+        {"percentage-style", TOdsStyleKind::Percentage},
+        {"date-style", TOdsStyleKind::Date},
+        {"time-style", TOdsStyleKind::Time},
+        {"boolean-style", TOdsStyleKind::Boolean},
         {"text-style", TOdsStyleKind::Text},
     };
     for (const auto& [element, kind] : kKinds) {
@@ -89,8 +92,10 @@ void TOdsStyles::ReadNumberStyle(TXmlPartReader& reader, TOdsStyleKind kind) {
     bool elapsedHours = false;
     reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
         const std::string_view a(reinterpret_cast<const char*>(attr));
-        if (a == "name") styleName = value;
-        else if (a == "truncate-on-overflow") elapsedHours = value == "false";
+        if (a == "name")
+            styleName = value;
+        else if (a == "truncate-on-overflow")
+            elapsedHours = value == "false";
     });
     TOdsNumberStyle style;
     style.Kind = kind;
@@ -109,18 +114,30 @@ void TOdsStyles::ReadNumberStyle(TXmlPartReader& reader, TOdsStyleKind kind) {
             std::string condition, applyName;
             reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
                 const std::string_view a(reinterpret_cast<const char*>(attr));
-                if (a == "style") longForm = value == "long";
-                else if (a == "textual") textual = value == "true";
-                else if (a == "decimal-places") digits.Decimals = IntAttr(value, 0);
-                else if (a == "min-decimal-places") digits.MinDecimals = IntAttr(value, 0);
-                else if (a == "min-integer-digits") digits.MinInteger = IntAttr(value, 1);
-                else if (a == "grouping") digits.Grouping = value == "true";
-                else if (a == "denominator-value") denominator = IntAttr(value, 0);
-                else if (a == "min-numerator-digits") minNumerator = std::max(IntAttr(value, 1), 1);
-                else if (a == "min-denominator-digits") minDenominator = std::max(IntAttr(value, 1), 1);
-                else if (a == "min-exponent-digits") minExponent = std::max(IntAttr(value, 2), 1);
-                else if (a == "condition") condition = value;
-                else if (a == "apply-style-name") applyName = value;
+                if (a == "style")
+                    longForm = value == "long";
+                else if (a == "textual")
+                    textual = value == "true";
+                else if (a == "decimal-places")
+                    digits.Decimals = IntAttr(value, 0);
+                else if (a == "min-decimal-places")
+                    digits.MinDecimals = IntAttr(value, 0);
+                else if (a == "min-integer-digits")
+                    digits.MinInteger = IntAttr(value, 1);
+                else if (a == "grouping")
+                    digits.Grouping = value == "true";
+                else if (a == "denominator-value")
+                    denominator = IntAttr(value, 0);
+                else if (a == "min-numerator-digits")
+                    minNumerator = std::max(IntAttr(value, 1), 1);
+                else if (a == "min-denominator-digits")
+                    minDenominator = std::max(IntAttr(value, 1), 1);
+                else if (a == "min-exponent-digits")
+                    minExponent = std::max(IntAttr(value, 2), 1);
+                else if (a == "condition")
+                    condition = value;
+                else if (a == "apply-style-name")
+                    applyName = value;
             });
             const bool empty = reader.IsEmptyElement();
             if (part == "number") {
@@ -133,7 +150,8 @@ void TOdsStyles::ReadNumberStyle(TXmlPartReader& reader, TOdsStyleKind kind) {
                         std::string(static_cast<size_t>(minExponent), '0');
             } else if (part == "fraction") {
                 onlyStandardNumber = false;
-                code += (digits.MinInteger > 0 ? "# " : "") + std::string(static_cast<size_t>(minNumerator), '?') + "/" +
+                code += (digits.MinInteger > 0 ? "# " : "") + std::string(static_cast<size_t>(minNumerator), '?') +
+                        "/" +
                         (denominator > 0 ? std::to_string(denominator)
                                          : std::string(static_cast<size_t>(minDenominator), '?'));
             } else if (part == "text" || part == "currency-symbol") {
@@ -180,10 +198,14 @@ void TOdsStyles::ReadStyle(TXmlPartReader& reader) {
     std::string name, family, dataStyle, parent;
     reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
         const std::string_view a(reinterpret_cast<const char*>(attr));
-        if (a == "name") name = value;
-        else if (a == "family") family = value;
-        else if (a == "data-style-name") dataStyle = value;
-        else if (a == "parent-style-name") parent = value;
+        if (a == "name")
+            name = value;
+        else if (a == "family")
+            family = value;
+        else if (a == "data-style-name")
+            dataStyle = value;
+        else if (a == "parent-style-name")
+            parent = value;
     });
     bool hidden = false;
     if (!reader.IsEmptyElement()) {
@@ -191,7 +213,8 @@ void TOdsStyles::ReadStyle(TXmlPartReader& reader) {
         while (reader.Read()) {
             if (reader.IsEnd() && reader.Depth() == depth) break;
             if (!reader.IsStart()) continue;
-            if (family == "table" && std::string_view(reinterpret_cast<const char*>(reader.Name())) == "table-properties") {
+            if (family == "table" &&
+                std::string_view(reinterpret_cast<const char*>(reader.Name())) == "table-properties") {
                 reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
                     if (std::string_view(reinterpret_cast<const char*>(attr)) == "display") hidden = value == "false";
                 });
@@ -200,8 +223,10 @@ void TOdsStyles::ReadStyle(TXmlPartReader& reader) {
         }
     }
     if (name.empty()) return;
-    if (family == "table-cell") FCellStyles[name] = {std::move(dataStyle), std::move(parent)};
-    else if (family == "table" && hidden) FHiddenTables.insert(name);
+    if (family == "table-cell")
+        FCellStyles[name] = {std::move(dataStyle), std::move(parent)};
+    else if (family == "table" && hidden)
+        FHiddenTables.insert(name);
 }
 
 const TOdsNumberStyle* TOdsStyles::NumberStyle(const std::string& name) const {
@@ -233,9 +258,12 @@ std::string TOdsStyles::FormatCode(const std::string& dataStyle) const {
     for (const auto& [condition, target] : style->Maps) {
         const TOdsNumberStyle* mapped = NumberStyle(target);
         if (!mapped) continue;
-        if (condition == "value()>=0" || condition == "value()>0") sections[0] = mapped->Code;
-        else if (condition == "value()<0" || condition == "value()<=0") sections[1] = mapped->Code;
-        else if (condition == "value()=0") sections[2] = mapped->Code;
+        if (condition == "value()>=0" || condition == "value()>0")
+            sections[0] = mapped->Code;
+        else if (condition == "value()<0" || condition == "value()<=0")
+            sections[1] = mapped->Code;
+        else if (condition == "value()=0")
+            sections[2] = mapped->Code;
     }
     if (sections[0].empty()) return style->Code;
     if (style->Kind == TOdsStyleKind::Text) {

@@ -3,8 +3,8 @@
 // formats from the styles, spanned cells as merged areas.
 #include <algorithm>
 
-#include "numfmt/value_type.h"
 #include "numfmt/iso_value_text.h"
+#include "numfmt/value_type.h"
 #include "ods/ods_parts.h"
 #include "workbook/workbook.h"
 #include "xlsx/xlsx_reader.h"
@@ -36,7 +36,8 @@ uint64_t Count(std::string_view value) {
 
 std::string ColumnName(uint64_t col) {
     std::string name;
-    for (uint64_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+    for (uint64_t c = col + 1; c > 0; c = (c - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
     return name;
 }
 
@@ -89,8 +90,10 @@ public:
             if (FReader.IsEnd() && FReader.Depth() == depth) return;
             if (!FReader.IsStart()) continue;
             const xmlChar* name = FReader.Name();
-            if (name == kTableRow) ReadRow();
-            else if (name == kTableColumn) ReadColumn();
+            if (name == kTableRow)
+                ReadRow();
+            else if (name == kTableColumn)
+                ReadColumn();
             else if (std::find(FContainers.begin(), FContainers.end(), name) == FContainers.end() &&
                      !FReader.IsEmptyElement())
                 FReader.SkipElement();  // shapes, forms, named ranges of the table
@@ -104,11 +107,14 @@ private:
         std::string style;
         FReader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
             const std::string_view a = Local(attr);
-            if (a == "number-columns-repeated") repeat = Count(value);
-            else if (a == "default-cell-style-name") style = value;
+            if (a == "number-columns-repeated")
+                repeat = Count(value);
+            else if (a == "default-cell-style-name")
+                style = value;
         });
         if (FColumnCount <= kXlsxMaxColumn) {
-            if (!style.empty()) FColumnStyles.push_back({FColumnCount, StyleFormatOf(style)});
+            if (!style.empty())
+                FColumnStyles.push_back({FColumnCount, StyleFormatOf(style)});
             else if (!FColumnStyles.empty() && FColumnStyles.back().second.XF != -1)
                 FColumnStyles.push_back({FColumnCount, TStyleFormat{}});
         }
@@ -148,7 +154,8 @@ private:
         auto [cit, codeAdded] = FCodeXF.try_emplace(code, -1);
         if (codeAdded) {
             TXFData rec = workbook.XFTable().DefaultRecord();
-            rec.FormatIndex = static_cast<uint16_t>(code == "General" ? table.GetIndexByIfmt(0) : table.AddFormat(code));
+            rec.FormatIndex =
+                static_cast<uint16_t>(code == "General" ? table.GetIndexByIfmt(0) : table.AddFormat(code));
             cit->second = workbook.XFTable().AddRecord(rec);
         }
         result.XF = cit->second;
@@ -161,8 +168,10 @@ private:
         std::string rowStyle;
         FReader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
             const std::string_view a = Local(attr);
-            if (a == "number-rows-repeated") repeat = Count(value);
-            else if (a == "default-cell-style-name") rowStyle = value;
+            if (a == "number-rows-repeated")
+                repeat = Count(value);
+            else if (a == "default-cell-style-name")
+                rowStyle = value;
         });
         FCells.clear();
         FText.clear();
@@ -177,8 +186,10 @@ private:
                 }
                 if (!FReader.IsStart()) continue;
                 const xmlChar* name = FReader.Name();
-                if (name == kTableCell || name == kCoveredCell) ReadCell(col, rowStyle, name == kTableCell);
-                else if (!FReader.IsEmptyElement()) FReader.SkipElement();
+                if (name == kTableCell || name == kCoveredCell)
+                    ReadCell(col, rowStyle, name == kTableCell);
+                else if (!FReader.IsEmptyElement())
+                    FReader.SkipElement();
             }
             if (!closed) FReader.Fail("ends inside a table row");
         }
@@ -192,16 +203,23 @@ private:
         bool haveStringValue = false, error = false;
         FReader.ForEachAttribute([&](const xmlChar* attr, std::string_view v) {
             const std::string_view a = Local(attr);
-            if (a == "number-columns-repeated") cell.Repeat = Count(v);
-            else if (a == "number-columns-spanned" && spans) cell.SpanColumns = Count(v);
-            else if (a == "number-rows-spanned" && spans) cell.SpanRows = Count(v);
-            else if (a == "style-name") style = v;
+            if (a == "number-columns-repeated")
+                cell.Repeat = Count(v);
+            else if (a == "number-columns-spanned" && spans)
+                cell.SpanColumns = Count(v);
+            else if (a == "number-rows-spanned" && spans)
+                cell.SpanRows = Count(v);
+            else if (a == "style-name")
+                style = v;
             // office:value-type and LibreOffice's calcext:value-type share a
             // local name; the latter alone marks an error result.
             else if (a == "value-type") {
-                if (v == "error") error = true;
-                else valueType = v;
-            } else if (a == "value" || a == "date-value" || a == "time-value" || a == "boolean-value") value = v;
+                if (v == "error")
+                    error = true;
+                else
+                    valueType = v;
+            } else if (a == "value" || a == "date-value" || a == "time-value" || a == "boolean-value")
+                value = v;
             else if (a == "string-value") {
                 stringValue = v;
                 haveStringValue = true;
@@ -254,7 +272,8 @@ private:
                 cell.Kind = TCellValueKind::DateTime;
             }
         }
-        if (FText.size() > kMaxRowText) FReader.Fail("has a row whose text is longer than " + std::to_string(kMaxRowText) + " bytes");
+        if (FText.size() > kMaxRowText)
+            FReader.Fail("has a row whose text is longer than " + std::to_string(kMaxRowText) + " bytes");
         FCells.push_back(cell);
     }
 
@@ -324,7 +343,8 @@ private:
         }
         TCells& cells = FSheet.Cells();
         for (uint64_t r = 0; r < repeat; ++r, ++FRow) {
-            if (FRow > kXlsxMaxRow) FReader.Fail("has a row beyond the sheet's limits (row " + std::to_string(FRow + 1) + ")");
+            if (FRow > kXlsxMaxRow)
+                FReader.Fail("has a row beyond the sheet's limits (row " + std::to_string(FRow + 1) + ")");
             const uint32_t row = static_cast<uint32_t>(FRow);
             for (const TRowCell& c : FCells) {
                 if (c.SpanColumns > 1 || c.SpanRows > 1) {
@@ -401,14 +421,18 @@ void ReadOdsBody(TXmlPartReader& reader, TOdsTableContext& context) {
             std::string sheetName, style;
             reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
                 const std::string_view a = Local(attr);
-                if (a == "name") sheetName = value;
-                else if (a == "style-name") style = value;
+                if (a == "name")
+                    sheetName = value;
+                else if (a == "style-name")
+                    style = value;
             });
             TSheet& sheet = context.Workbook.Sheets().Add(sheetName);
             sheet.SetVisible(!context.Styles.IsHiddenTableStyle(style));
             sheet.SetSelected(tables == 0);
-            if (tables++ == 0 || context.AllSheetCells) TTableReader(reader, context, sheet).Read();
-            else if (!reader.IsEmptyElement()) reader.SkipElement();
+            if (tables++ == 0 || context.AllSheetCells)
+                TTableReader(reader, context, sheet).Read();
+            else if (!reader.IsEmptyElement())
+                reader.SkipElement();
         }
     }
     if (!sawSpreadsheet) reader.Fail("holds no spreadsheet");

@@ -37,17 +37,23 @@ bool ParseOdsDuration(std::string_view s, double& days) {
         }
         size_t j = i;
         uint64_t n = 0;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9' && j - i < 12) n = n * 10 + static_cast<uint64_t>(s[j++] - '0');
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9' && j - i < 12)
+            n = n * 10 + static_cast<uint64_t>(s[j++] - '0');
         if (j == i) return false;
         double fraction = 0;
         if (!ParseDecimalFraction(s, j, fraction) || j >= s.size()) return false;
         const double value = static_cast<double>(n) + fraction;
         const char unit = s[j];
-        if (!inTime && unit == 'D') seconds += value * 86400;
-        else if (inTime && unit == 'H') seconds += value * 3600;
-        else if (inTime && unit == 'M') seconds += value * 60;
-        else if (inTime && unit == 'S') seconds += value;
-        else return false;
+        if (!inTime && unit == 'D')
+            seconds += value * 86400;
+        else if (inTime && unit == 'H')
+            seconds += value * 3600;
+        else if (inTime && unit == 'M')
+            seconds += value * 60;
+        else if (inTime && unit == 'S')
+            seconds += value;
+        else
+            return false;
         any = true;
         i = j + 1;
     }

@@ -20,9 +20,9 @@
 #include "common/report_log.h"
 #include "common/run_context.h"
 #include "common/version.h"
-#include "conversion/message_report.h"
 #include "conversion/conversion_run.h"
 #include "conversion/entry_limits.h"
+#include "conversion/message_report.h"
 #include "conversion/row_conversion.h"
 #include "ui/app_icon.h"
 #include "ui/run_channel.h"
@@ -42,9 +42,9 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QMessageBox::Icon BoxIcon(PromptIcon icon) {
     switch (icon) {
-        case PromptIcon::Information: return QMessageBox::Information;
-        case PromptIcon::Warning: return QMessageBox::Warning;
-        case PromptIcon::Error: return QMessageBox::Critical;
+    case PromptIcon::Information: return QMessageBox::Information;
+    case PromptIcon::Warning: return QMessageBox::Warning;
+    case PromptIcon::Error: return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
 }
@@ -63,7 +63,9 @@ TfMain::TfMain(const QString& settingsFile, QWidget* parent)
     ApplyEntryLimits();
 
     channel_ = std::make_shared<RunChannel>(
-        [this](std::function<void()> action) { QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection); },
+        [this](std::function<void()> action) {
+            QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+        },
         [this](const std::string& caption, PromptIcon icon, const std::string& text) {
             DrainRun();
             Prompt(BoxIcon(icon), Q(caption), Q(text));
@@ -159,9 +161,7 @@ void TfMain::edtXML2BrowseClick() {
     if (!dir.isEmpty()) edtXML2->setText(QDir::toNativeSeparators(dir));
 }
 
-void TfMain::cbDataTypeChange() {
-    pcMain->setTabVisible(pcMain->indexOf(sheetAdd), cbDataType->currentIndex() == 1);
-}
+void TfMain::cbDataTypeChange() { pcMain->setTabVisible(pcMain->indexOf(sheetAdd), cbDataType->currentIndex() == 1); }
 
 void TfMain::cbAddClick() {
     const bool on = cbAdd->isChecked();
@@ -230,7 +230,8 @@ void TfMain::dropEvent(QDropEvent* event) {
         if (worker_) return;
         const auto answer = Prompt(QMessageBox::Question, QStringLiteral("Внимание"),
                                    QStringLiteral("Проверить файл \"%1\" на соответствие XML-схеме?\n"
-                                                  "(\"Нет\" открывает его как таблицу.)").arg(path),
+                                                  "(\"Нет\" открывает его как таблицу.)")
+                                       .arg(path),
                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Yes) ValidateFile(path);
         if (answer == QMessageBox::No) ShowXmlFileAsTable(path);
@@ -294,15 +295,15 @@ ConversionEntries TfMain::Entries() const {
 
 QLineEdit* TfMain::EntryEdit(EntryField field) const {
     switch (field) {
-        case EntryField::SellerInn: return eINN;
-        case EntryField::SellerKpp: return eKPP;
-        case EntryField::MriCode: return eMRI;
-        case EntryField::IfnsCode: return eIFNS;
-        case EntryField::SourcePath: return eExcel;
-        case EntryField::TargetFolder: return edtXML2;
-        case EntryField::NumDateDivider: return eNumDateSFDivider;
-        case EntryField::CorrNumber: return eCorrNo;
-        default: break;
+    case EntryField::SellerInn: return eINN;
+    case EntryField::SellerKpp: return eKPP;
+    case EntryField::MriCode: return eMRI;
+    case EntryField::IfnsCode: return eIFNS;
+    case EntryField::SourcePath: return eExcel;
+    case EntryField::TargetFolder: return edtXML2;
+    case EntryField::NumDateDivider: return eNumDateSFDivider;
+    case EntryField::CorrNumber: return eCorrNo;
+    default: break;
     }
     for (size_t i = 0; i < eTotals.size(); ++i)
         if (field == AdditionalTotalField(i)) return eTotals[i];
@@ -350,9 +351,8 @@ void TfMain::ValidateFile(const QString& fileName) {
     const std::string path = QFileInfo(fileName).absoluteFilePath().toStdString();
     const int dataType = cbDataType->currentIndex();
     pcMain->setCurrentWidget(sheetLog);
-    StartRun([path, dataType](RunChannel& channel, std::stop_token, RunEnd&) {
-        ValidateXmlFile(path, dataType, channel);
-    });
+    StartRun(
+        [path, dataType](RunChannel& channel, std::stop_token, RunEnd&) { ValidateXmlFile(path, dataType, channel); });
 }
 
 void TfMain::aShowXMLTableExecute() {

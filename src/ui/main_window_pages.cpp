@@ -46,8 +46,8 @@ void TfMain::BuildWindow() {
     connect(aCheckXMLValid, &QAction::triggered, this, &TfMain::aCheckXMLValidExecute);
     addAction(aCheckXMLValid);
 
-    aShowXMLTable = new QAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                                QStringLiteral("Таблица из XML"), this);
+    aShowXMLTable =
+        new QAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Таблица из XML"), this);
     aShowXMLTable->setObjectName("aShowXMLTable");
     aShowXMLTable->setToolTip(QStringLiteral("Открыть XML-файл книги продаж как таблицу (только просмотр)"));
     aShowXMLTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -249,8 +249,9 @@ QWidget* TfMain::BuildSettingsPage() {
     layout->addWidget(eNumDateSFDivider);
     cbCurrCode = new QCheckBox(QStringLiteral(" Поле код валюты содержит не только код"), page);
     cbCurrCode->setObjectName("cbCurrCode");
-    cbCurrCode->setToolTip(QStringLiteral("Установите этот флаг, если в графе Наименование и код валюты помимо кода "
-                                          "валюты есть, например, наименование"));
+    cbCurrCode->setToolTip(
+        QStringLiteral("Установите этот флаг, если в графе Наименование и код валюты помимо кода "
+                       "валюты есть, например, наименование"));
     layout->addSpacing(8);
     layout->addWidget(cbCurrCode);
     cbExtraChecks = new QCheckBox(QStringLiteral(" Дополнительные проверки"), page);
@@ -269,7 +270,7 @@ QWidget* TfMain::BuildSettingsPage() {
 }
 
 QWidget* TfMain::BuildAddPage() {
-    static const char* const kLabelNames[8] = {"Label10", "Label4", "Label5", "Label6",
+    static const char* const kLabelNames[8] = {"Label10", "Label4", "Label5",  "Label6",
                                                "Label7",  "Label8", "Label11", "Label9"};
     static const char* const kLabels[8] = {
         "Итоговая стоимость продаж по книге продаж (без налога) в рублях и копейках, по ставке 20%",

@@ -43,9 +43,9 @@ public:
 
     // Window side.
     struct LogBatch {
-        bool clear = false;                    // clear the shown log first
-        std::optional<std::string> lastLine;   // then replace its last line
-        std::vector<std::string> lines;        // then append these
+        bool clear = false;                   // clear the shown log first
+        std::optional<std::string> lastLine;  // then replace its last line
+        std::vector<std::string> lines;       // then append these
     };
     // Takes what the run wrote since the last call, at most maxLines new lines.
     LogBatch TakeLog(size_t maxLines);

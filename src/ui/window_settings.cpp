@@ -19,10 +19,14 @@ struct KeptText {
     QLineEdit* TfMain::*edit;
 };
 constexpr KeptText kTexts[] = {
-    {"eINN.Text", &TfMain::eINN},         {"eKPP.Text", &TfMain::eKPP},
-    {"eMRI.Text", &TfMain::eMRI},         {"eName.Text", &TfMain::eName},
-    {"eIFNS.Text", &TfMain::eIFNS},       {"eExcel.Text", &TfMain::eExcel},
-    {"eCorrNo.Text", &TfMain::eCorrNo},   {"edtXML2.Text", &TfMain::edtXML2},
+    {"eINN.Text", &TfMain::eINN},
+    {"eKPP.Text", &TfMain::eKPP},
+    {"eMRI.Text", &TfMain::eMRI},
+    {"eName.Text", &TfMain::eName},
+    {"eIFNS.Text", &TfMain::eIFNS},
+    {"eExcel.Text", &TfMain::eExcel},
+    {"eCorrNo.Text", &TfMain::eCorrNo},
+    {"edtXML2.Text", &TfMain::edtXML2},
     {"eNumDateSFDivider.Text", &TfMain::eNumDateSFDivider},
 };
 constexpr int kKeptTotals = 6;  // e1 .. e6; e7 and e8 start empty every time
@@ -39,9 +43,7 @@ constexpr KeptCheck kChecks[] = {
     {"cbValidateAfterSave.Checked", &TfMain::cbValidateAfterSave},
 };
 
-std::unique_ptr<QSettings> Open(const QString& file) {
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
+std::unique_ptr<QSettings> Open(const QString& file) { return std::make_unique<QSettings>(file, QSettings::IniFormat); }
 
 // A text is taken only when its control would hold it unchanged.
 void RestoreText(QSettings& s, const QString& key, QLineEdit* edit) {

@@ -106,11 +106,12 @@ std::string DeclaredEncoding(std::string_view text) {
 bool AsciiSafeEncoding(const std::string& name) {
     std::string key;
     for (char ch : name)
-        if (std::isalnum(static_cast<unsigned char>(ch))) key += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            key += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     static constexpr std::string_view kPrefixes[] = {
-        "UTF8",  "USASCII", "ASCII",   "ISO8859", "ISOLATIN", "LATIN",  "WINDOWS125", "CP125",  "KOI8",
-        "CP866", "IBM866",  "SHIFTJIS", "SJIS",   "CP932",    "WINDOWS31J", "EUCJP", "EUCKR", "GB2312",
-        "GBK",   "GB18030", "BIG5",    "UTF16"};
+        "UTF8",  "USASCII", "ASCII",  "ISO8859",  "ISOLATIN", "LATIN", "WINDOWS125", "CP125",
+        "KOI8",  "CP866",   "IBM866", "SHIFTJIS", "SJIS",     "CP932", "WINDOWS31J", "EUCJP",
+        "EUCKR", "GB2312",  "GBK",    "GB18030",  "BIG5",     "UTF16"};
     return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
                        [&](std::string_view prefix) { return std::string_view(key).starts_with(prefix); });
 }
@@ -121,20 +122,14 @@ std::string CheckMarkupLimits(std::string_view text, std::size_t maxAttributes) 
     unsigned char head[4] = {0, 0, 0, 0};
     std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 4), head);
     switch (xmlDetectCharEncoding(head, static_cast<int>(std::min<std::size_t>(text.size(), 4)))) {
-        case XML_CHAR_ENCODING_UTF16LE:
-            return Scan<2, false>(text, maxAttributes);
-        case XML_CHAR_ENCODING_UTF16BE:
-            return Scan<2, true>(text, maxAttributes);
-        case XML_CHAR_ENCODING_UCS4LE:
-            return Scan<4, false>(text, maxAttributes);
-        case XML_CHAR_ENCODING_UCS4BE:
-            return Scan<4, true>(text, maxAttributes);
-        case XML_CHAR_ENCODING_EBCDIC:
-        case XML_CHAR_ENCODING_UCS4_2143:
-        case XML_CHAR_ENCODING_UCS4_3412:
-            return "Кодировка документа не поддерживается";
-        default:
-            break;
+    case XML_CHAR_ENCODING_UTF16LE: return Scan<2, false>(text, maxAttributes);
+    case XML_CHAR_ENCODING_UTF16BE: return Scan<2, true>(text, maxAttributes);
+    case XML_CHAR_ENCODING_UCS4LE: return Scan<4, false>(text, maxAttributes);
+    case XML_CHAR_ENCODING_UCS4BE: return Scan<4, true>(text, maxAttributes);
+    case XML_CHAR_ENCODING_EBCDIC:
+    case XML_CHAR_ENCODING_UCS4_2143:
+    case XML_CHAR_ENCODING_UCS4_3412: return "Кодировка документа не поддерживается";
+    default: break;
     }
     const std::string declared = DeclaredEncoding(text);
     if (!declared.empty() && !AsciiSafeEncoding(declared))

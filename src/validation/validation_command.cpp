@@ -28,8 +28,7 @@ ValidationResult ValidateXmlFile(const std::string& fileName, int dataType, Mess
     const CarriedSchema schema = SalesBookSchema(dataType, version.value_or(""));
     // The schema goes to the validator as text; no file is written anywhere.
     if (!validator.AddXsd(schema.text))
-        throw EXSDError("Встроенная XSD-схема " + std::string(schema.fileName) + " не загружена: " +
-                        validator.Error());
+        throw EXSDError("Встроенная XSD-схема " + std::string(schema.fileName) + " не загружена: " + validator.Error());
 
     log.Append("Файл XML: '" + fullPath + "'.");
     const bool valid = validator.Valid();

@@ -40,8 +40,7 @@ constexpr std::size_t kChunkSize = std::size_t{1} << 16;
 
 std::string TrimMessage(const char* message) {
     std::string text = message ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     return text;
 }
 
@@ -91,8 +90,8 @@ public:
             out += t;
         }
         if (total_ > texts_.size())
-            out += "\n… и ещё ошибок: " + std::to_string(total_ - texts_.size()) +
-                   " (показаны первые " + std::to_string(texts_.size()) + ")";
+            out += "\n… и ещё ошибок: " + std::to_string(total_ - texts_.size()) + " (показаны первые " +
+                   std::to_string(texts_.size()) + ")";
         return out;
     }
 
@@ -247,11 +246,10 @@ void ElementEnded(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 // Feeds the text to a push parser with the given handlers in chunks. Answers
 // whether the parser found the text well-formed; its errors go to the
 // ErrorCapture in scope.
-bool PushParse(std::string_view text, xmlSAXHandlerPtr sax, void* userData, ScanState* scan,
-               ElementLines* lines, ErrorCapture& errors) {
+bool PushParse(std::string_view text, xmlSAXHandlerPtr sax, void* userData, ScanState* scan, ElementLines* lines,
+               ErrorCapture& errors) {
     const std::size_t head = std::min<std::size_t>(text.size(), 4);
-    xmlParserCtxtPtr ctxt =
-        xmlCreatePushParserCtxt(sax, userData, text.data(), static_cast<int>(head), nullptr);
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(sax, userData, text.data(), static_cast<int>(head), nullptr);
     if (ctxt == nullptr) throw EXSDError("Не удалось создать XML-анализатор");
     if (scan) scan->ctxt = ctxt;
     if (lines) lines->ctxt = ctxt;
@@ -274,8 +272,8 @@ bool PushParse(std::string_view text, xmlSAXHandlerPtr sax, void* userData, Scan
 }
 
 std::string TooDeepReason(int line) {
-    return WithLine(line, "Вложенность элементов глубже " + std::to_string(kMaxDepth) +
-                              " уровней; такие документы не принимаются");
+    return WithLine(
+        line, "Вложенность элементов глубже " + std::to_string(kMaxDepth) + " уровней; такие документы не принимаются");
 }
 
 // `errors` holds what the parser found (at most the first one as text).
@@ -297,8 +295,9 @@ bool ScanDocument(std::string_view text, ScanState& scan, std::string& reason) {
     ErrorCapture errors(1);
     const bool wellFormed = PushParse(text, &sax, &scan, &scan, nullptr, errors);
     if (scan.doctype) {
-        reason = "Документ содержит объявление DTD (DOCTYPE); такие документы не принимаются, "
-                 "внешние сущности и DTD не читаются";
+        reason =
+            "Документ содержит объявление DTD (DOCTYPE); такие документы не принимаются, "
+            "внешние сущности и DTD не читаются";
         return false;
     }
     if (scan.tooDeep) {
@@ -344,8 +343,7 @@ std::string ReadXmlFileBytes(const std::string& filename, std::size_t maxSize) {
     if (std::filesystem::exists(filename, ec) && !std::filesystem::is_regular_file(filename, ec))
         throw EXSDError("'" + filename + "' не является файлом");
     std::FILE* file = std::fopen(filename.c_str(), "rb");
-    if (file == nullptr)
-        throw EXSDError("Не удалось открыть файл '" + filename + "': " + std::strerror(errno));
+    if (file == nullptr) throw EXSDError("Не удалось открыть файл '" + filename + "': " + std::strerror(errno));
     std::string text;
     // The whole file at once when its size is known; reading goes on to the
     // end either way, so a file that grows meanwhile is read whole too.
@@ -357,8 +355,8 @@ std::string ReadXmlFileBytes(const std::string& filename, std::size_t maxSize) {
         if (n > 0) {
             if (text.size() + n > maxSize) {
                 std::fclose(file);
-                throw EXSDError("Файл '" + filename + "' больше допустимого размера (" +
-                                std::to_string(maxSize) + " байт)");
+                throw EXSDError("Файл '" + filename + "' больше допустимого размера (" + std::to_string(maxSize) +
+                                " байт)");
             }
             text.append(buffer, n);
         }
@@ -395,8 +393,8 @@ bool TXSDValidator::LoadSchema(std::string_view text, const std::string& url) {
     ErrorCapture errors(TXSDValidator::kMaxReportedErrors);
     NoNetworkLoader noNetwork;
     auto entry = std::make_unique<Schema>();
-    entry->doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), url.empty() ? nullptr : url.c_str(),
-                               nullptr, kParseOptions);
+    entry->doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), url.empty() ? nullptr : url.c_str(), nullptr,
+                               kParseOptions);
     if (entry->doc == nullptr) {
         ERROR_STR = errors.Total() ? errors.Text() : "XSD-схема не является корректным XML";
         return false;
@@ -413,9 +411,8 @@ bool TXSDValidator::LoadSchema(std::string_view text, const std::string& url) {
     if (entry->schema == nullptr)
         throw EXSDError("XSD-схема не принята: " + (errors.Total() ? errors.Text() : std::string("ошибка схемы")));
 
-    auto same = std::find_if(schemas_.begin(), schemas_.end(), [&](const auto& s) {
-        return s->targetNamespace == entry->targetNamespace;
-    });
+    auto same = std::find_if(schemas_.begin(), schemas_.end(),
+                             [&](const auto& s) { return s->targetNamespace == entry->targetNamespace; });
     if (same != schemas_.end())
         *same = std::move(entry);
     else
@@ -468,8 +465,8 @@ bool TXSDValidator::Valid() {
         return false;
     }
     const std::string& ns = document_->scan.rootNamespace;
-    auto found = std::find_if(schemas_.begin(), schemas_.end(),
-                              [&](const auto& s) { return s->targetNamespace == ns; });
+    auto found =
+        std::find_if(schemas_.begin(), schemas_.end(), [&](const auto& s) { return s->targetNamespace == ns; });
     if (found == schemas_.end()) {
         // A malformed document is answered as such first, as its load would have.
         if (document_->headOnly) {

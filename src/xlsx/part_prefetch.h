@@ -46,11 +46,11 @@ private:
     std::vector<TChunk> FRing;
     std::mutex FLock;
     std::condition_variable FChanged;
-    size_t FFilled = 0;    // chunks inflated so far (the writer's count)
-    size_t FConsumed = 0;  // chunks handed out and given back (the reader's count)
-    bool FHolding = false; // the reader holds chunk FConsumed % kChunks
-    bool FDone = false;    // the writer reached the end or failed
-    bool FStop = false;    // the reader asks the writer to stop
+    size_t FFilled = 0;     // chunks inflated so far (the writer's count)
+    size_t FConsumed = 0;   // chunks handed out and given back (the reader's count)
+    bool FHolding = false;  // the reader holds chunk FConsumed % kChunks
+    bool FDone = false;     // the writer reached the end or failed
+    bool FStop = false;     // the reader asks the writer to stop
     std::exception_ptr FError;
     std::thread FThread;
 };

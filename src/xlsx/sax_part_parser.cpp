@@ -78,9 +78,9 @@ struct TSaxCallbacks {
                 self->Unescaped.resize(static_cast<size_t>(attributeCount));
             for (int i = 0; i < attributeCount; ++i) {
                 const xmlChar* const* a = attributes + 5 * i;  // local name, prefix, URI, value, end
-                self->Attributes.push_back({View(a[0]), self->AttributeValue(reinterpret_cast<const char*>(a[3]),
-                                                                             reinterpret_cast<const char*>(a[4]),
-                                                                             static_cast<size_t>(i))});
+                self->Attributes.push_back(
+                    {View(a[0]), self->AttributeValue(reinterpret_cast<const char*>(a[3]),
+                                                      reinterpret_cast<const char*>(a[4]), static_cast<size_t>(i))});
             }
             self->Attributes.push_back({});
             self->Handler.OnStart(View(localName), self->Depth, self->Attributes.data());

@@ -68,11 +68,15 @@ TWorkbookPart ReadWorkbookPart(const TZipPackage& package, const std::string& pa
         } else if (name == kSheet) {
             TSheetEntry entry;
             reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
-                if (attr == kName) entry.Name = value;
-                else if (attr == kState) entry.Visible = value != "hidden" && value != "veryHidden";
-                else if (attr == kId) entry.RelId = value;
+                if (attr == kName)
+                    entry.Name = value;
+                else if (attr == kState)
+                    entry.Visible = value != "hidden" && value != "veryHidden";
+                else if (attr == kId)
+                    entry.RelId = value;
             });
-            if (result.Sheets.size() == kMaxSheets) reader.Fail("lists more than " + std::to_string(kMaxSheets) + " sheets");
+            if (result.Sheets.size() == kMaxSheets)
+                reader.Fail("lists more than " + std::to_string(kMaxSheets) + " sheets");
             result.Sheets.push_back(std::move(entry));
         }
     }
@@ -123,9 +127,10 @@ void Load(const TZipPackage& package, TWorkbook& workbook, const TXLSXReadOption
     TSharedStrings strings;
     if (const std::string sst = target("sharedStrings"); !sst.empty() && package.HasPart(sst))
         strings.Read(package, sst);
-    const TXlsxSheetContext context{package, strings, formats, book.Date1904, options.MaxCells,
-                                    options.OnProgress ? &options.OnProgress : nullptr};
-    for (size_t i = 0; i < wanted; ++i) ReadWorksheet(context, parts[i], workbook.Sheets().GetSheet(static_cast<int>(i)));
+    const TXlsxSheetContext context{
+        package, strings, formats, book.Date1904, options.MaxCells, options.OnProgress ? &options.OnProgress : nullptr};
+    for (size_t i = 0; i < wanted; ++i)
+        ReadWorksheet(context, parts[i], workbook.Sheets().GetSheet(static_cast<int>(i)));
     workbook.SetProcessingState(psDataFromFile);
 }
 

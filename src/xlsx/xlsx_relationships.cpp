@@ -8,7 +8,8 @@ namespace quill {
 
 std::string RelationshipsPartName(std::string_view sourcePart) {
     const size_t slash = sourcePart.rfind('/');
-    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : sourcePart.substr(0, slash + 1);
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : sourcePart.substr(0, slash + 1);
     const std::string_view file = slash == std::string_view::npos ? sourcePart : sourcePart.substr(slash + 1);
     return std::string(folder) + "_rels/" + std::string(file) + ".rels";
 }
@@ -62,10 +63,14 @@ std::vector<TXlsxRelationship> ReadRelationships(const TZipPackage& package, std
         TXlsxRelationship rel;
         std::string target;
         reader.ForEachAttribute([&](const xmlChar* name, std::string_view value) {
-            if (name == kId) rel.Id = value;
-            else if (name == kType) rel.Type = value.substr(value.rfind('/') + 1);
-            else if (name == kTarget) target = value;
-            else if (name == kTargetMode) rel.External = value == "External";
+            if (name == kId)
+                rel.Id = value;
+            else if (name == kType)
+                rel.Type = value.substr(value.rfind('/') + 1);
+            else if (name == kTarget)
+                target = value;
+            else if (name == kTargetMode)
+                rel.External = value == "External";
         });
         if (!rel.External) rel.Target = ResolvePartTarget(package, sourcePart, target);
         result.push_back(std::move(rel));

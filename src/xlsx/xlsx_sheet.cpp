@@ -18,7 +18,8 @@ namespace {
 
 std::string ColumnName(uint32_t col) {
     std::string name;
-    for (uint32_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+    for (uint32_t c = col + 1; c > 0; c = (c - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
     return name;
 }
 
@@ -153,14 +154,22 @@ private:
                     FParser.Fail("has a cell reference beyond the sheet's limits or malformed: \"" +
                                  std::string(value) + "\"");
             } else if (a->Name == "t") {
-                if (value == "s") FType = TCellType::Shared;
-                else if (value == "n") FType = TCellType::Number;
-                else if (value == "str") FType = TCellType::FormulaText;
-                else if (value == "inlineStr") FType = TCellType::Inline;
-                else if (value == "b") FType = TCellType::Boolean;
-                else if (value == "e") FType = TCellType::Error;
-                else if (value == "d") FType = TCellType::IsoDate;
-                else FBadType = std::string(value);
+                if (value == "s")
+                    FType = TCellType::Shared;
+                else if (value == "n")
+                    FType = TCellType::Number;
+                else if (value == "str")
+                    FType = TCellType::FormulaText;
+                else if (value == "inlineStr")
+                    FType = TCellType::Inline;
+                else if (value == "b")
+                    FType = TCellType::Boolean;
+                else if (value == "e")
+                    FType = TCellType::Error;
+                else if (value == "d")
+                    FType = TCellType::IsoDate;
+                else
+                    FBadType = std::string(value);
             } else if (a->Name == "s") {
                 badStyle = !ParseUnsigned(value, FStyle);
             }
@@ -170,10 +179,10 @@ private:
             FCellCol = static_cast<uint32_t>(FNextCol);
         }
         FNextCol = uint64_t(FCellCol) + 1;
-        if (!FBadType.empty())
-            FailAtCell("has the unknown cell type \"" + FBadType + "\"");
+        if (!FBadType.empty()) FailAtCell("has the unknown cell type \"" + FBadType + "\"");
         // Without a styles part every cell has the default format.
-        if (FContext.Formats.XF.empty()) FStyle = 0;
+        if (FContext.Formats.XF.empty())
+            FStyle = 0;
         else if (badStyle || FStyle >= FContext.Formats.XF.size())
             FailAtCell("has a style index out of range");
         FInCell = true;
@@ -198,8 +207,10 @@ private:
             FText.clear();
             FHaveValue = true;
         } else if (FChild == TChild::Item && FItemTextDepth < 0 && FItemSkipDepth < 0) {
-            if (name == "t") FItemTextDepth = depth;
-            else if (name != "r") FItemSkipDepth = depth;  // rPh, phoneticPr, rPr
+            if (name == "t")
+                FItemTextDepth = depth;
+            else if (name != "r")
+                FItemSkipDepth = depth;  // rPh, phoneticPr, rPr
         }
     }
 
@@ -212,8 +223,7 @@ private:
         case TCellType::Number: {
             if (TrimSpaces(FText).empty()) return;
             double number = 0;
-            if (!ParseNumber(FText, number))
-                FailAtCell("has the invalid number \"" + FText + "\"");
+            if (!ParseNumber(FText, number)) FailAtCell("has the invalid number \"" + FText + "\"");
             value.kind = isDate ? TCellValueKind::DateTime : TCellValueKind::Number;
             value.number = isDate ? SerialToDateTime(number, FContext.Date1904) : number;
             break;
@@ -242,8 +252,7 @@ private:
         }
         case TCellType::IsoDate: {
             if (TrimSpaces(FText).empty()) return;
-            if (!ParseIsoDateText(FText, value.number))
-                FailAtCell("has the invalid date \"" + FText + "\"");
+            if (!ParseIsoDateText(FText, value.number)) FailAtCell("has the invalid date \"" + FText + "\"");
             value.kind = TCellValueKind::DateTime;
             break;
         }

@@ -66,8 +66,10 @@ void ReadStringItem(TXmlPartReader& reader, std::string& out) {
     while (reader.Read()) {
         if (reader.IsEnd() && reader.Depth() == depth) return;
         if (!reader.IsStart()) continue;
-        if (reader.Name() == kT) reader.ReadElementText(out);
-        else if (reader.Name() != kR) reader.SkipElement();  // rPh, phoneticPr, rPr
+        if (reader.Name() == kT)
+            reader.ReadElementText(out);
+        else if (reader.Name() != kR)
+            reader.SkipElement();  // rPh, phoneticPr, rPr
     }
     reader.Fail("ends inside a string item");
 }

@@ -3,8 +3,8 @@
 // is taken over; fonts, fills and borders play no part in reading values.
 #include <unordered_map>
 
-#include "workbook/format_tables.h"
 #include "numfmt/value_type.h"
+#include "workbook/format_tables.h"
 #include "workbook/workbook.h"
 #include "xlsx/xlsx_parts.h"
 
@@ -64,8 +64,10 @@ void ReadStyles(const TZipPackage& package, const std::string& part, TWorkbook& 
             bool haveId = false;
             std::string code;
             reader.ForEachAttribute([&](const xmlChar* attr, std::string_view value) {
-                if (attr == kNumFmtId) haveId = ParseWholeText(value, id);
-                else if (attr == kFormatCode) code = value;
+                if (attr == kNumFmtId)
+                    haveId = ParseWholeText(value, id);
+                else if (attr == kFormatCode)
+                    code = value;
             });
             if (!haveId || id > 0xFFFF) reader.Fail("has a number format with an invalid id");
             if (++numberFormats > kMaxNumberFormats) reader.Fail("has too many number formats");

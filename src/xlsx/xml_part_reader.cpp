@@ -86,11 +86,9 @@ bool TXmlPartReader::Read() {
         FType = xmlTextReaderNodeType(FReader);
         FDepth = xmlTextReaderDepth(FReader);
         switch (FType) {
-        case XML_READER_TYPE_DOCUMENT_TYPE:
-            Fail("declares a document type, which is not allowed");
+        case XML_READER_TYPE_DOCUMENT_TYPE: Fail("declares a document type, which is not allowed");
         case XML_READER_TYPE_ENTITY_REFERENCE:
-        case XML_READER_TYPE_ENTITY:
-            Fail("refers to an entity, which is not allowed");
+        case XML_READER_TYPE_ENTITY: Fail("refers to an entity, which is not allowed");
         default: break;
         }
         if (FDepth > kMaxDepth) Fail("nests its XML more than " + std::to_string(kMaxDepth) + " levels deep");

@@ -34,8 +34,8 @@ public:
     bool IsStart() const { return FType == XML_READER_TYPE_ELEMENT; }
     bool IsEnd() const { return FType == XML_READER_TYPE_END_ELEMENT; }
     bool IsText() const {
-        return FType == XML_READER_TYPE_TEXT || FType == XML_READER_TYPE_CDATA ||
-               FType == XML_READER_TYPE_WHITESPACE || FType == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+        return FType == XML_READER_TYPE_TEXT || FType == XML_READER_TYPE_CDATA || FType == XML_READER_TYPE_WHITESPACE ||
+               FType == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
     }
     // A start element written as <x/>: no end element follows.
     bool IsEmptyElement() const { return xmlTextReaderIsEmptyElement(FReader) == 1; }
@@ -89,7 +89,7 @@ private:
     void* FSavedGenericContext = nullptr;
     int FType = 0;
     int FDepth = 0;
-    std::string FError;       // libxml2's first error message
+    std::string FError;        // libxml2's first error message
     std::string FStreamError;  // an exception's message caught in IoRead
     // Byte scan of the prolog for "<!DOCTYPE" before libxml2 parses it.
     bool FPrologDone = false;

@@ -125,8 +125,7 @@ std::unique_ptr<TZipPartStream> TZipPackage::OpenPart(std::string_view name, uin
     return std::unique_ptr<TZipPartStream>(new TZipPartStream(*this, file, shown, st.size));
 }
 
-TZipPartStream::TZipPartStream(const TZipPackage& package, zip_file* file, std::string partName,
-                               uint64_t declaredSize)
+TZipPartStream::TZipPartStream(const TZipPackage& package, zip_file* file, std::string partName, uint64_t declaredSize)
     : FPackage(package), FFile(file), FPartName(std::move(partName)), FDeclaredSize(declaredSize) {}
 
 TZipPartStream::~TZipPartStream() {

@@ -92,9 +92,8 @@ TEST_F(ConvertCommandTest, ExampleConvertsAndSaysWhereTheFileWent) {
     EXPECT_THAT(lines, testing::Contains("XML файл сохранен под именем \"" + files[0].string() + "\"."));
     EXPECT_EQ(lines.back(), "Выполнение завершено!");
     // A replaced line is printed once, final.
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const auto& l) { return l.rfind("Строк прочитано", 0) == 0; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.rfind("Строк прочитано", 0) == 0; }), 1);
     EXPECT_THAT(lines, testing::Contains("Строк прочитано: 20"));
     EXPECT_EQ(err, "");
 }
@@ -135,14 +134,8 @@ TEST_F(ConvertCommandTest, OutcomesAndTheirExitStatuses) {
 
 TEST_F(ConvertCommandTest, BadArgumentsAreUsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},
-        {"--type", "weekly"},
-        {"--totals", "1;2;3;4;5;6;7;8;9"},
-        {"--force=yes"},
-        {"--inn"},
-        {"--sheet"},
-        {"--sheet", ""},
-        {"--password-stdin=secret"},
+        {"--bogus"}, {"--type", "weekly"}, {"--totals", "1;2;3;4;5;6;7;8;9"}, {"--force=yes"}, {"--inn"},
+        {"--sheet"}, {"--sheet", ""},      {"--password-stdin=secret"},
     };
     for (const auto& extra : cases) {
         std::vector<std::string> args = {kData + "book-1c.xls", "--out", xml};
@@ -161,17 +154,20 @@ TEST_F(ConvertCommandTest, EntriesBeyondTheFieldLimitsAreRefused) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"--corr", "-1"}, "--corr: номер корректировки - целое число от 0 / the correction number is an integer "
-                           "of at least 0: -1"},
-        {{"--corr", "1x"}, "--corr: номер корректировки - целое число от 0 / the correction number is an integer "
-                           "of at least 0: 1x"},
+        {{"--corr", "-1"},
+         "--corr: номер корректировки - целое число от 0 / the correction number is an integer "
+         "of at least 0: -1"},
+        {{"--corr", "1x"},
+         "--corr: номер корректировки - целое число от 0 / the correction number is an integer "
+         "of at least 0: 1x"},
         {{"--corr", "1000"}, "--corr: не более 3 символов / at most 3 characters"},
         {{"--inn", "77012345678901"}, "--inn: не более 12 символов / at most 12 characters"},
         {{"--kpp", "7701010010"}, "--kpp: не более 9 символов / at most 9 characters"},
         {{"--mri", "77011"}, "--mri: не более 4 символов / at most 4 characters"},
         {{"--ifns", "770211"}, "--ifns: не более 4 символов / at most 4 characters"},
         {{"--divider", std::string(31, '-')}, "--divider: не более 30 символов / at most 30 characters"},
-        {{"--use-book", "--totals", "1;2;3;4;5;6;7;1234567890.123"}, "--totals (8): не более 12 символов / at most 12 characters"},
+        {{"--use-book", "--totals", "1;2;3;4;5;6;7;1234567890.123"},
+         "--totals (8): не более 12 символов / at most 12 characters"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {kData + "book-1c.xls", "--out", xml};
@@ -205,8 +201,8 @@ TEST_F(ConvertCommandTest, SheetChosenByIndexOrName) {
         std::string buyer;  // empty: the book has no such sheet
     };
     const std::vector<Case> cases = {
-        {"", sales}, {"0", sales}, {"1", book}, {"Sales", sales}, {"Книга продаж", book},
-        {"2", ""}, {"Лист3", ""}, {"sales", ""}, {"-1", ""},
+        {"", sales}, {"0", sales},  {"1", book},   {"Sales", sales}, {"Книга продаж", book},
+        {"2", ""},   {"Лист3", ""}, {"sales", ""}, {"-1", ""},
     };
     for (const std::string file : {"two-sheets.xls", "two-sheets.xlsx", "two-sheets.ods"}) {
         for (const Case& c : cases) {
@@ -255,9 +251,9 @@ TEST_F(ConvertCommandTest, EncryptedBookWithThePasswordFromStdin) {
     const std::string box = "Внимание: Невозможно открыть файл \"" + book +
                             "\".\nВозможно он используется или открыт в другой программе.\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
-        {{}, ""},                                      // no password given
-        {{"--password-stdin"}, "Пароль\n"},            // wrong (the case counts)
-        {{"--password-stdin"}, ""},                    // an empty standard input
+        {{}, ""},                            // no password given
+        {{"--password-stdin"}, "Пароль\n"},  // wrong (the case counts)
+        {{"--password-stdin"}, ""},          // an empty standard input
         {{"--password-stdin", "--layout", "general"}, "wrong\n"},
     };
     for (const auto& [extra, input] : refused) {
@@ -265,11 +261,11 @@ TEST_F(ConvertCommandTest, EncryptedBookWithThePasswordFromStdin) {
         args.insert(args.end(), extra.begin(), extra.end());
         EXPECT_EQ(Run(args, true, input), 1) << input;
         EXPECT_EQ(err, box);
-        EXPECT_THAT(Lines(out), testing::ElementsAre(
-                                    "Причина: файл защищён паролем",
-                                    "В файле \"" + book +
-                                        "\" не содержится Книга продаж, для нее не определены заголовки столбцов "
-                                        "или имеются другие ошибки."));
+        EXPECT_THAT(Lines(out),
+                    testing::ElementsAre("Причина: файл защищён паролем",
+                                         "В файле \"" + book +
+                                             "\" не содержится Книга продаж, для нее не определены заголовки столбцов "
+                                             "или имеются другие ошибки."));
         EXPECT_TRUE(Files().empty());
     }
 }

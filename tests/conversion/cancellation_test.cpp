@@ -9,8 +9,8 @@
 
 #include "conversion/conversion_run.h"
 #include "conversion/stopping_progress.h"
-#include "document/sales_book.h"
 #include "conversion/test_company.h"
+#include "document/sales_book.h"
 
 namespace quill {
 namespace {
@@ -51,17 +51,17 @@ TEST_F(CancellationTest, EachPhaseOfEachReaderEndsCancelledWithNothingSaved) {
         Layout layout;
     };
     const std::vector<Book> books = {
-        {kExamples + "sales-book.xls", Layout::OneC},      // automation rules over the .xls reader
-        {kExamples + "sales-book.xlsx", Layout::OneC},     // automation rules over the .xlsx loader
-        {kExamples + "sales-book.xls", Layout::General},   // the workbook source
+        {kExamples + "sales-book.xls", Layout::OneC},     // automation rules over the .xls reader
+        {kExamples + "sales-book.xlsx", Layout::OneC},    // automation rules over the .xlsx loader
+        {kExamples + "sales-book.xls", Layout::General},  // the workbook source
     };
     struct Stop {
         RunPhase phase;
         int call;
     };
     const std::vector<Stop> stops = {
-        {RunPhase::ReadingFile, 0},     {RunPhase::ReadingFile, 3},  {RunPhase::SearchingHeader, 0},
-        {RunPhase::FillingData, 0},     {RunPhase::WritingFile, 0},  {RunPhase::WritingFile, 3},
+        {RunPhase::ReadingFile, 0}, {RunPhase::ReadingFile, 3}, {RunPhase::SearchingHeader, 0},
+        {RunPhase::FillingData, 0}, {RunPhase::WritingFile, 0}, {RunPhase::WritingFile, 3},
     };
     for (const Book& book : books) {
         for (const Stop& stop : stops) {

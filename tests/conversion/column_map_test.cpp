@@ -13,7 +13,7 @@ TEST(ColumnMap, InitGivesTheFormNamesAndEmptiesEveryEntry) {
     EXPECT_EQ(fields[xfNo].FieldName, "1");
     EXPECT_EQ(fields[xfCodeTov].FieldName, "3\u0430");  // Cyrillic а
     EXPECT_EQ(fields[xfSumSFV].FieldName, "13\u0430");
-    EXPECT_EQ(fields[xfSumSF].FieldName, "13\u0431");   // Cyrillic б
+    EXPECT_EQ(fields[xfSumSF].FieldName, "13\u0431");  // Cyrillic б
     EXPECT_EQ(fields[xfSumSF18].FieldName, "14\u0430");
     EXPECT_EQ(fields[xfSumNDSSF18].FieldName, "17\u0430");
     EXPECT_EQ(fields[xfSumTaxFree].FieldName, "19");
@@ -43,15 +43,15 @@ TEST(ColumnMap, HeaderMatchingByCellSource) {
     const MatchCase cases[] = {
         {"1", xfNo, true, true},
         {" 1 ", xfNo, true, true},
-        {"1.", xfNo, false, false},  // the first entry is never reduced to digits
-        {"3A", xfCodeTov, true, false},                // Latin A
-        {"3\u0430", xfCodeTov, true, true},           // Cyrillic а
-        {"3\u0410", xfCodeTov, true, true},           // Cyrillic А, upper case
-        {"3", xfCodeTov, true, false},                // automation decides by order
+        {"1.", xfNo, false, false},          // the first entry is never reduced to digits
+        {"3A", xfCodeTov, true, false},      // Latin A
+        {"3\u0430", xfCodeTov, true, true},  // Cyrillic а
+        {"3\u0410", xfCodeTov, true, true},  // Cyrillic А, upper case
+        {"3", xfCodeTov, true, false},       // automation decides by order
         {"\t14\u0430  ", xfSumSF18, true, true},
         {"Графа 15", xfSumSF10, true, false},
-        {"13\u0431", xfSumSFV, true, false},          // "13а" vs "13б": same digits
-        {"\u00A014", xfSumSF20, true, false},         // a no-break space is not trimmed
+        {"13\u0431", xfSumSFV, true, false},   // "13а" vs "13б": same digits
+        {"\u00A014", xfSumSF20, true, false},  // a no-break space is not trimmed
         {"", xfOperCode, false, false},
         {"2", 99, false, false},
     };

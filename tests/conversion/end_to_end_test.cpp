@@ -11,8 +11,8 @@
 
 #include "common/encoding.h"
 #include "conversion/conversion_run.h"
-#include "validation/validation_command.h"
 #include "conversion/test_company.h"
+#include "validation/validation_command.h"
 
 namespace quill {
 namespace {
@@ -57,8 +57,7 @@ protected:
 
     ConversionResult Run(const std::string& path) {
         entries.sourcePath = path;
-        RunContext context{log, progress, prompts, {}, [] { return std::string("20240401"); },
-                           [] { return kGuid; }};
+        RunContext context{log, progress, prompts, {}, [] { return std::string("20240401"); }, [] { return kGuid; }};
         return RunConversion(entries, fields, context);
     }
     std::string Saved() const { return ReadFile(out / kName); }
@@ -119,7 +118,8 @@ TEST_F(EndToEndTest, ExampleOdsGivesTheXlsxFileInBothLayoutsWhateverItsName) {
     // byte for byte; an .ods named .xls is read by its content.
     const fs::path namedXls = out.parent_path() / ("quill-e2e-" + std::to_string(::getpid()) + "-ods.xls");
     fs::copy_file(kExamples + "sales-book.ods", namedXls, fs::copy_options::overwrite_existing);
-    for (const auto& [oneC, file] : {std::pair{true, kExamples + "sales-book.ods"}, {false, kExamples + "sales-book.ods"},
+    for (const auto& [oneC, file] : {std::pair{true, kExamples + "sales-book.ods"},
+                                     {false, kExamples + "sales-book.ods"},
                                      {true, namedXls.string()}}) {
         SCOPED_TRACE(std::string(oneC ? "1С " : "general ") + file);
         fs::remove_all(out / kName);
@@ -143,8 +143,8 @@ TEST_F(EndToEndTest, ExampleXlsInTheGeneralLayoutGivesTheSameFile) {
 }
 
 TEST_F(EndToEndTest, Book1CInBothLayoutsAndSources) {
-    for (const auto& [oneC, file] : {std::pair{true, "book-1c.xls"}, {false, "book-1c.xls"}, {true, "book-1c.xlsx"},
-                                     {true, "book-1c.ods"}}) {
+    for (const auto& [oneC, file] :
+         {std::pair{true, "book-1c.xls"}, {false, "book-1c.xls"}, {true, "book-1c.xlsx"}, {true, "book-1c.ods"}}) {
         SCOPED_TRACE(std::string(oneC ? "1С " : "general ") + file);
         fs::remove_all(out / kName);
         entries.layout = oneC ? Layout::OneC : Layout::General;
@@ -222,8 +222,9 @@ TEST_F(EndToEndTest, DuplicateRowNumbers) {
 
 TEST_F(EndToEndTest, GapInTheNumberingThroughBothSources) {
     const std::string path = kData + "gap.xls";
-    const std::string gap = "В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки 10. Исправьте, "
-                            "пожалуйста и запустите формирование заново.";
+    const std::string gap =
+        "В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки 10. Исправьте, "
+        "пожалуйста и запустите формирование заново.";
     entries.layout = Layout::General;
     Run(path);
     EXPECT_THAT(log.lines, ElementsAre(gap, NotABook(path)));
@@ -264,11 +265,12 @@ TEST_F(EndToEndTest, RenamedXlsxGivenToTheGeneralLayoutFailsToOpen) {
     EXPECT_EQ(r.outcome, ConversionOutcome::ReadFailed);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].caption, "Внимание");
-    EXPECT_EQ(prompts.shown[0].text, "Невозможно открыть файл \"" + path +
-                                         "\".\r\nВозможно он используется или открыт в другой программе.");
-    EXPECT_THAT(log.lines,
-                ElementsAre("Причина: это книга Excel 2007 и новее (.xlsx) с расширением .xls; переименуйте файл в .xlsx",
-                            NotABook(path)));
+    EXPECT_EQ(prompts.shown[0].text,
+              "Невозможно открыть файл \"" + path + "\".\r\nВозможно он используется или открыт в другой программе.");
+    EXPECT_THAT(
+        log.lines,
+        ElementsAre("Причина: это книга Excel 2007 и новее (.xlsx) с расширением .xls; переименуйте файл в .xlsx",
+                    NotABook(path)));
     EXPECT_EQ(Files(), 0u);
 }
 

@@ -77,10 +77,10 @@ TEST_F(FindingsTest, RowErrorsThroughTheAutomationSource) {
     Run("many-errors.xls");
     const auto& r = report.Records();
     ASSERT_GE(r.size(), 3u);
-    EXPECT_THAT(Records(MessageSeverity::Error),
-                testing::IsSupersetOf({"1|D8|3а|Код вида товара|error",
-                                       "1|M8|11|Дата документа, подтверждающего оплату|error",
-                                       "1|J8|8|ИНН покупателя|error", "2|D9|3а|Код вида товара|error"}));
+    EXPECT_THAT(
+        Records(MessageSeverity::Error),
+        testing::IsSupersetOf({"1|D8|3а|Код вида товара|error", "1|M8|11|Дата документа, подтверждающего оплату|error",
+                               "1|J8|8|ИНН покупателя|error", "2|D9|3а|Код вида товара|error"}));
     // The log line is the record's message, unchanged.
     EXPECT_EQ(r[0].message, "№1: Строка \"1\" не соответствует формату \"4-10\"  (ошибка в номере кода вида товара)");
     EXPECT_EQ(r[0].sheet, "Книга продаж");
@@ -92,7 +92,8 @@ TEST_F(FindingsTest, RowErrorsInTheSecondCellOfMergedPairsThroughOurOwnReader) {
     EXPECT_EQ(Run("pairs-errors.xls").outcome, ConversionOutcome::NotSaved);
     EXPECT_THAT(Records(MessageSeverity::Error),
                 ElementsAre("2|D5|3|Дата счета-фактуры продавца|error", "3|O6|8|КПП покупателя|error"));
-    EXPECT_EQ(report.Records()[1].message, "№3: Строка \"77360100\" не соответствует формату \"=9\"  / КПП организации");
+    EXPECT_EQ(report.Records()[1].message,
+              "№3: Строка \"77360100\" не соответствует формату \"=9\"  / КПП организации");
     EXPECT_EQ(report.Records()[0].sheet, "Продажи");
 
     // Force mode writes the lines without the field's name; the record keeps it.

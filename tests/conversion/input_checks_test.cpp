@@ -72,7 +72,8 @@ TEST_F(InputChecksTest, EachCheckWithItsMessageTabAndControl) {
          "sheetMain/edtXML2: Пожалуйста, укажите путь к каталогу назначения!"},
         {[](ConversionEntries& e) { e.numDateDivider = ""; },
          "sheetSettings/eNumDateSFDivider: Пожалуйста, укажите разделитель номер и даты СФ, документа!"},
-        {[](ConversionEntries& e) { e.targetFolder += "/missing"; }, "sheetMain/edtXML2: Каталог назначения не существует!"},
+        {[](ConversionEntries& e) { e.targetFolder += "/missing"; },
+         "sheetMain/edtXML2: Каталог назначения не существует!"},
     };
     for (const auto& c : cases) {
         ConversionEntries saved = e_;

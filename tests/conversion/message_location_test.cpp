@@ -53,11 +53,11 @@ protected:
 TEST_F(LocatingLogTest, AttributeGivesCellColumnNumberAndCaption) {
     locating.SetRow(1);
     Find("СтоимПродСФ", "№2: a");
-    Find("ДатаСчФПрод", "№2: b");    // the date of a number | date pair
-    Find("НомСчФПрод", "№2: c");     // its number
-    Find("СвПокуп/КПП", "№2: d");    // the КПП of an ИНН | КПП pair
-    Find("ДокПдтвОпл", "№2: e");     // a whole merged entry
-    Find("", "№2: f");               // no field: the row number's cell
+    Find("ДатаСчФПрод", "№2: b");   // the date of a number | date pair
+    Find("НомСчФПрод", "№2: c");    // its number
+    Find("СвПокуп/КПП", "№2: d");   // the КПП of an ИНН | КПП pair
+    Find("ДокПдтвОпл", "№2: e");    // a whole merged entry
+    Find("", "№2: f");              // no field: the row number's cell
     locating.AppendToLast(" / g");  // joins the last finding
     const auto& r = report.Records();
     ASSERT_EQ(r.size(), 6u);

@@ -41,8 +41,7 @@ std::string Reason(const std::string& path, Reader reader = Reader::ByContent) {
 
 const std::string kEncrypted = "файл защищён паролем";
 const std::string kCut = "файл обрезан";
-const std::string kExcel95 =
-    "формат Excel 5.0/95 не поддерживается; сохраните книгу в формате Excel 97–2003 или .xlsx";
+const std::string kExcel95 = "формат Excel 5.0/95 не поддерживается; сохраните книгу в формате Excel 97–2003 или .xlsx";
 const std::string kText = "файл не является книгой Excel (это текстовый файл, например CSV)";
 
 TEST(OpenFailureReason, EachKindOfUnreadableFileGetsItsReason) {
@@ -53,7 +52,7 @@ TEST(OpenFailureReason, EachKindOfUnreadableFileGetsItsReason) {
     } cases[] = {
         {"xls/enc_rc4_pw-password_cyrillic_sheets_password.xls", Reader::ByContent, kEncrypted},
         {"xls/enc_rc4_unknown_password_51832.xls", Reader::XlsOnly, kEncrypted},
-        {"xls/enc_xor_pw-abc_xor-encryption-abc.xls", Reader::ByContent, kEncrypted},      // XOR: not supported
+        {"xls/enc_xor_pw-abc_xor-encryption-abc.xls", Reader::ByContent, kEncrypted},        // XOR: not supported
         {"xls/enc_cryptoapi128_pw-freedom_35897-type4.xls", Reader::ByContent, kEncrypted},  // CryptoAPI
         {"xlsx/corpus_xlsx_encrypted_agile_pw-Password1234__example_password.xlsx", Reader::ByContent, kEncrypted},
         {"xls/broken_truncated.xls", Reader::ByContent, kCut},

@@ -23,8 +23,7 @@ TEST(OutputFileName, PiecesInOrder) {
     o.Inn = "770123456789";
     o.Kpp = "";
     o.TargetDir = "/out/";
-    EXPECT_EQ(OutputFileName(o, "20210801", guid),
-              "/out//NO_NDS.91_7701_7702_770123456789_20210801_" + guid + ".xml");
+    EXPECT_EQ(OutputFileName(o, "20210801", guid), "/out//NO_NDS.91_7701_7702_770123456789_20210801_" + guid + ".xml");
 }
 
 TEST(DateStampAndGuid, Forms) {
@@ -32,7 +31,8 @@ TEST(DateStampAndGuid, Forms) {
     std::set<std::string> seen;
     for (int i = 0; i < 100; ++i) {
         const std::string g = GuidText();
-        ASSERT_TRUE(std::regex_match(g, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+        ASSERT_TRUE(
+            std::regex_match(g, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
             << g;
         seen.insert(g);
     }

@@ -57,7 +57,9 @@ protected:
     SalesBookResult Convert(bool useAutomation = false) {
         return CreateSalesBook(options, useAutomation, fields, context);
     }
-    int Count(const std::string& line) const { return static_cast<int>(std::count(log.lines.begin(), log.lines.end(), line)); }
+    int Count(const std::string& line) const {
+        return static_cast<int>(std::count(log.lines.begin(), log.lines.end(), line));
+    }
     size_t FilesInDir() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
     std::string Saved() const {
         std::ifstream in(dir / "NO_NDS.9_7701_7702_7701234567770101001_20240131_GUID.xml", std::ios::binary);
@@ -72,8 +74,8 @@ protected:
     RecordingLog log;
     RecordingProgress progress;
     RecordingPrompts prompts;
-    RunContext context{log, progress, prompts, {}, [] { return std::string("20240131"); },
-                       [] { return std::string("GUID"); }};
+    RunContext context{
+        log, progress, prompts, {}, [] { return std::string("20240131"); }, [] { return std::string("GUID"); }};
 };
 
 const std::string kLimit = "Достигнуто максимально допустимое во время формирования количество ошибок: 300.";
@@ -139,7 +141,8 @@ TEST_F(RowConversionTest, ErrorLimitStopsRowsButNotTotals) {
     const std::string sumCaption = "Ошибка подсчета сумм: нечисловое значение!";
     const bool sumReported =
         std::any_of(log.lines.begin(), log.lines.end(), [&](auto& l) { return l.find(sumCaption) != l.npos; }) ||
-        std::any_of(prompts.shown.begin(), prompts.shown.end(), [&](auto& p) { return p.text.find(sumCaption) != p.text.npos; });
+        std::any_of(prompts.shown.begin(), prompts.shown.end(),
+                    [&](auto& p) { return p.text.find(sumCaption) != p.text.npos; });
     EXPECT_TRUE(sumReported);
     EXPECT_EQ(log.lines[log.lines.size() - 2], kNotFormed);
     EXPECT_EQ(log.lines.back(), kDone);

@@ -112,8 +112,8 @@ TEST_F(SheetReaderTest, AutomationSourceLeavesOutEmptyPartsAndLogsProgress) {
     ASSERT_TRUE(Read(s));
     EXPECT_THAT(fields[xfInvoice].Columns, ElementsAre(4, 5));
     EXPECT_THAT(fields[xfInvoice].StrValues, ElementsAre("123;01.02.2021", "124"));
-    EXPECT_THAT(log.lines, ElementsAre("Пожалуйста, подождите... чтение файла", "Столбцов заголовка: 27", "Заполнение данными...",
-                                       "Строк прочитано: 2"));
+    EXPECT_THAT(log.lines, ElementsAre("Пожалуйста, подождите... чтение файла", "Столбцов заголовка: 27",
+                                       "Заполнение данными...", "Строк прочитано: 2"));
     EXPECT_EQ(progress.max, 27);
     ASSERT_EQ(progress.positions.size(), 27u);
     EXPECT_EQ(progress.positions.front(), 0);
@@ -122,7 +122,7 @@ TEST_F(SheetReaderTest, AutomationSourceLeavesOutEmptyPartsAndLogsProgress) {
 
 TEST_F(SheetReaderTest, MergedAreaStopsAtTextOrUnmergedCellAndAtColumn100) {
     FakeSource s(CellSourceKind::Workbook);
-    s.Header(0, 0, 3);  // numbers at 0, 3, 6 ...
+    s.Header(0, 0, 3);                            // numbers at 0, 3, 6 ...
     s.merged = {{0, 3}, {0, 4}, {0, 5}, {0, 6}};  // "2" merged on; "3" has text
     s.Set(1, 0, "1");
     ASSERT_TRUE(Read(s));
@@ -219,7 +219,7 @@ TEST_F(SheetReaderTest, GapInNumberingIsReportedWithTheSheetRow) {
     FakeSource s(CellSourceKind::Workbook);
     s.Header(1, 0);
     for (int i = 1; i <= 10; ++i) s.Set(1 + i, 0, std::to_string(i));  // sheet rows 3..12
-    s.Set(19, 0, "11");                                                  // sheet row 20
+    s.Set(19, 0, "11");                                                // sheet row 20
     EXPECT_FALSE(Read(s));
     EXPECT_THAT(log.lines, ElementsAre("В исходном файле имеется разрыв в нумерации графы \"№ п/п\" после строки "
                                        "12. Исправьте, пожалуйста и запустите формирование заново."));

@@ -27,8 +27,8 @@ TEST(TaxIds, InnForm) {
 
 TEST(TaxIds, KppPattern) {
     for (const char* kpp : {"770101001", "7701AB001", "77010Z001", "773601001"}) EXPECT_TRUE(IsKppForm(kpp)) << kpp;
-    for (const char* kpp : {"", "77010100", "7701010011", "77010100X", "7701ab001", "77A101001", "7701АБ001",
-                            "7701 1001"})
+    for (const char* kpp :
+         {"", "77010100", "7701010011", "77010100X", "7701ab001", "77A101001", "7701АБ001", "7701 1001"})
         EXPECT_FALSE(IsKppForm(kpp)) << kpp;
 }
 

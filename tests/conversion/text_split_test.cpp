@@ -59,23 +59,21 @@ TEST_P(SplitNumberDateTest, Splits) {
     EXPECT_EQ(r.date, p.date);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitNumberDateTest,
-    testing::Values(NumDateCase{"123 от 01.02.2021", "от", false, "123", "01.02.2021"},
-                    NumDateCase{"123 ОТ 01.02.2021", "от", false, "123", "01.02.2021"},
-                    NumDateCase{"123", "от", false, "", ""},
-                    // The separator "от " of the 1С layout keeps its space.
-                    NumDateCase{"123 от01.02.2021", "от ", false, "", ""},
-                    NumDateCase{"123;01.02.2021", ";", false, "123", "01.02.2021"},
-                    // Correction columns: text without the separator stays whole,
-                    // so the pair rules see it.
-                    NumDateCase{" 1 от 25.01.2024 ", ";", true, "1 от 25.01.2024", ""},
-                    NumDateCase{"2", "от", true, "2", ""},
-                    // ... but blanks and the joining ";" of empty merged parts are nothing.
-                    NumDateCase{";", "от", true, "", ""},
-                    NumDateCase{" ; ", "от", true, "", ""},
-                    NumDateCase{"", "от", true, "", ""},
-                    NumDateCase{"1 от 02.03.2024", "от", true, "1", "02.03.2024"}));
+INSTANTIATE_TEST_SUITE_P(Cases, SplitNumberDateTest,
+                         testing::Values(NumDateCase{"123 от 01.02.2021", "от", false, "123", "01.02.2021"},
+                                         NumDateCase{"123 ОТ 01.02.2021", "от", false, "123", "01.02.2021"},
+                                         NumDateCase{"123", "от", false, "", ""},
+                                         // The separator "от " of the 1С layout keeps its space.
+                                         NumDateCase{"123 от01.02.2021", "от ", false, "", ""},
+                                         NumDateCase{"123;01.02.2021", ";", false, "123", "01.02.2021"},
+                                         // Correction columns: text without the separator stays whole,
+                                         // so the pair rules see it.
+                                         NumDateCase{" 1 от 25.01.2024 ", ";", true, "1 от 25.01.2024", ""},
+                                         NumDateCase{"2", "от", true, "2", ""},
+                                         // ... but blanks and the joining ";" of empty merged parts are nothing.
+                                         NumDateCase{";", "от", true, "", ""}, NumDateCase{" ; ", "от", true, "", ""},
+                                         NumDateCase{"", "от", true, "", ""},
+                                         NumDateCase{"1 от 02.03.2024", "от", true, "1", "02.03.2024"}));
 
 TEST(SplitPayDocs, ListsAndSeparators) {
     using V = std::vector<std::pair<std::string, std::string>>;

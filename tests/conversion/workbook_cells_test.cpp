@@ -26,7 +26,7 @@ TEST(WorkbookCells, TextsMergedAreasAndGridEdges) {
     WorkbookCells wc;
     wc.Attach(wb);
     EXPECT_EQ(wc.ValueText(1, 1), "15.03.2023");
-    EXPECT_EQ(wc.ValueText(1, 2), "1234,5");  // no grouping, the regional comma
+    EXPECT_EQ(wc.ValueText(1, 2), "1234,5");    // no grouping, the regional comma
     EXPECT_NE(wc.DisplayText(1, 2), "1234,5");  // the format's own text
     EXPECT_EQ(wc.DisplayText(1, 3), " 3а ");
     EXPECT_EQ(wc.ValueText(7, 7), "");

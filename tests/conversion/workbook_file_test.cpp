@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "conversion/workbook_file.h"
 #include "workbook/workbook.h"
 #include "xlsx/xlsx_error.h"
-#include "conversion/workbook_file.h"
 
 namespace quill {
 namespace {

@@ -126,8 +126,8 @@ std::string GeneratedFile(int n) {
         line += "<КодВидОпер>01</КодВидОпер>";
         if (i % 23 == 0)
             line += "<СвРегНом РегНомПросл=\"10702070/150124/" + std::to_string(1000000 + i) +
-                    "\" ОКЕИ=\"796\" КолТовПросл=\"" + std::to_string(i % 50 + 1) + "\" СтоимТовПросл=\"" + std::to_string(base / 100) +
-                    "\"/><КодВидТовар>8471300000</КодВидТовар>";
+                    "\" ОКЕИ=\"796\" КолТовПросл=\"" + std::to_string(i % 50 + 1) + "\" СтоимТовПросл=\"" +
+                    std::to_string(base / 100) + "\"/><КодВидТовар>8471300000</КодВидТовар>";
         line += "<ДокПдтвОпл НомДокПдтвОпл=\"" + std::to_string(500 + i) + "\" ДатаДокПдтвОпл=\"" + date(i) + "\"/>";
         if (i % 7 == 0)
             line += "<ДокПдтвОпл НомДокПдтвОпл=\"" + std::to_string(90000 + i) + "\" ДатаДокПдтвОпл=\"" + date(i + 2) +
@@ -232,7 +232,8 @@ TEST_F(DeclarationTableTest, CsvIsTheTableAsText) {
     Show(kData + "validation/book_504_valid.xml", dir / "book.csv");
     const std::string csv = ReadFile(dir / "book.csv");
     EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_THAT(csv, HasSubstr("\r\n1;2;3;;3а;4;;5;;6;;7;;8;;9;10;;11;;12;13а;13б;14;14а;15;16;17;17а;18;19;20;21;22;23\r\n"));
+    EXPECT_THAT(
+        csv, HasSubstr("\r\n1;2;3;;3а;4;;5;;6;;7;;8;;9;10;;11;;12;13а;13б;14;14а;15;16;17;17а;18;19;20;21;22;23\r\n"));
     EXPECT_THAT(csv, HasSubstr("\r\n2;\"02;28\";16;29.02.2016;"));  // two operation codes in one quoted field
 }
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "workbook/cells.h"
 #include "numfmt/value_type.h"
+#include "workbook/cells.h"
 #include "workbook/workbook.h"
 
 namespace quill {
@@ -61,26 +61,26 @@ TEST(FormatCellValueTest, CellsReadFromFiles) {
         {"minutes and seconds 45", SerialDate(45000 + 125.0 / 86400), 45, "mm:ss", "03:05"},
         {"tenths 47", SerialDate(45000 + 7.25 / 86400), 47, "mm:ss.0", "03:07.250"},
         {"12-hour 18", SerialDate(45000 + 13.5 / 24), 18, "h:mm AM/PM", "1:30 PM"},
-        {"accounting 44", Number(1234.5), 44,
-         "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)",
+        {"accounting 44", Number(1234.5), 44, "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)",
          "$ 1" + kNbsp + "234,50"},
         {"accounting 44 negative", Number(-1234.5), 44,
-         "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)",
-         "$ (1" + kNbsp + "234,50)"},
-        {"accounting 44 zero", Number(0), 44,
-         "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)", "$ 0,00"},
+         "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)", "$ (1" + kNbsp + "234,50)"},
+        {"accounting 44 zero", Number(0), 44, "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)",
+         "$ 0,00"},
         {"number as date", Number(45000), 164, "dd.mm.yyyy", "15.03.2023"},
         {"date-time with a number format", SerialDate(45000), 164, "0.00", "15.03.2023"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatCellValue(c.value, c.ifmt, c.formatText, Ru()), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(FormatCellValue(c.value, c.ifmt, c.formatText, Ru()), c.expected) << c.name;
 }
 
 TEST(FormatCellValueTest, GeneralForm) {
-    struct Case { double x; std::string expected; };
+    struct Case {
+        double x;
+        std::string expected;
+    };
     const Case cases[] = {
-        {1234.5, "1234,5"}, {100, "100"},        {0.1, "0,1"}, {1.0 / 3, "0,333333333333333"},
-        {-2.5, "-2,5"},     {1e15, "1E15"},      {0.00001, "1E-5"}, {0.0001, "0,0001"},
+        {1234.5, "1234,5"}, {100, "100"},   {0.1, "0,1"},      {1.0 / 3, "0,333333333333333"},
+        {-2.5, "-2,5"},     {1e15, "1E15"}, {0.00001, "1E-5"}, {0.0001, "0,0001"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatCellValue(Number(c.x), 0, "General", Ru()), c.expected) << c.x;
@@ -120,8 +120,7 @@ TEST(FormatCellValueTest, WorkbookBuiltInMemoryUsesLocaleForms) {
         {"number 39", Number(-1234.5), 39, "", "-1" + kNbsp + "234,50"},
         {"unknown 30", Number(2.5), 30, "", "2,5"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatCellValue(c.value, c.ifmt, c.formatText, Ru()), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(FormatCellValue(c.value, c.ifmt, c.formatText, Ru()), c.expected) << c.name;
 
     const LocaleFormatSettings us = LocaleFormatSettings::EnglishUS();
     EXPECT_EQ(FormatCellValue(Date(45000), 14, "", us), "3/15/2023");
@@ -131,7 +130,10 @@ TEST(FormatCellValueTest, WorkbookBuiltInMemoryUsesLocaleForms) {
 }
 
 TEST(LocaleBuiltInFormatTest, RussianPreset) {
-    struct Case { int ifmt; std::string expected; };
+    struct Case {
+        int ifmt;
+        std::string expected;
+    };
     const Case cases[] = {
         {0, "General"},
         {4, "#,##0.00"},
@@ -180,24 +182,26 @@ TEST(LocaleBuiltInFormatTest, CurrencyPlacementsAndNegativeForms) {
                   (bracketed ? "_(\"$\"#,##0.0_)" : "\"$\"#,##0.0_") + std::string(";") + negative[ncf])
             << ncf;
         EXPECT_EQ(LocaleBuiltInFormat(6, s).substr(0, 9), "\"$\"#,##0_") << ncf;  // no decimals
-        EXPECT_EQ(LocaleBuiltInFormat(38, s),
-                  bracketed ? "(#,##0_);(#,##0)" : "#,##0_;#,##0") << ncf;
-        EXPECT_EQ(LocaleBuiltInFormat(39, s),
-                  bracketed ? "(#,##0.0_);(#,##0.0)" : "#,##0.0_;#,##0.0") << ncf;
+        EXPECT_EQ(LocaleBuiltInFormat(38, s), bracketed ? "(#,##0_);(#,##0)" : "#,##0_;#,##0") << ncf;
+        EXPECT_EQ(LocaleBuiltInFormat(39, s), bracketed ? "(#,##0.0_);(#,##0.0)" : "#,##0.0_;#,##0.0") << ncf;
     }
 }
 
 TEST(FormatNumberValueTest, PreparesSpreadsheetFormats) {
-    struct Case { const char* format; double x; std::string expected; };
+    struct Case {
+        const char* format;
+        double x;
+        std::string expected;
+    };
     const Case cases[] = {
         {"0%", 0.5, "50%"},
         {"0.0%;-0.0%", -0.125, "--12,5%"},
-        {"0.00;(0.00)", -1.5, "(1,50)"},          // brackets show the sign
-        {"(0.00)", -1.5, "(1,50)"},               // also in a single section
-        {"0.00;-0.00;\"zero\"", 0, "0,00"},       // zero takes the first section
+        {"0.00;(0.00)", -1.5, "(1,50)"},     // brackets show the sign
+        {"(0.00)", -1.5, "(1,50)"},          // also in a single section
+        {"0.00;-0.00;\"zero\"", 0, "0,00"},  // zero takes the first section
         {"0.00;-0.00;\"zero\"", -3, "--3,00"},
-        {"[Red][>100]0.0", 5, "5,0"},             // every leading tag is dropped
-        {"[Red0", 5, "[Red5"},                    // no "]": stays
+        {"[Red][>100]0.0", 5, "5,0"},  // every leading tag is dropped
+        {"[Red0", 5, "[Red5"},         // no "]": stays
         {"0.00_-", 1, "1,00"},
         {"_(0.00_)", 1, "1,00"},
         {"0_x", 1, "1   x"},
@@ -205,11 +209,11 @@ TEST(FormatNumberValueTest, PreparesSpreadsheetFormats) {
         {"* 0", 1, " 1"},
         {"-* 0", 1, " 1"},
         {"( (0)", -2, "(2)"},
-        {"(0", -2, "-2"},                         // unbalanced "(" removed
+        {"(0", -2, "-2"},  // unbalanced "(" removed
         {"0)", 2, "2"},
         {"# ?/8", 1.3, "1 2/8"},
         {"# ?\?/??", 2.123, "2 8/65"},
-        {"0 ?/?", 0.5, "1 1/2"},                  // the integer part is rounded, not cut
+        {"0 ?/?", 0.5, "1 1/2"},  // the integer part is rounded, not cut
         {"?/?", 0, ""},
     };
     for (const auto& c : cases)
@@ -227,26 +231,22 @@ TEST(FormatNumberValueTest, CurrencySpacingMarks) {
 }
 
 TEST(FractionTextTest, DenominatorSearchAndFixedDenominators) {
-    struct Case { const char* denominator; double x; std::string expected; };
-    const Case cases[] = {
-        {"?", 1.25, "1/4"},
-        {"?", 0.5, "1/2"},
-        {"?", 0.0625, "1/9"},
-        {"?", 0.97, "1/1"},
-        {"?", 2, ""},
-        {"??", 0.123, "8/65"},
-        {"???", 0.123, "100/813"},
-        {"?x", 0.123, "1/8"},          // any other "?" text searches up to 9
-        {"8", 0.3, "2/8"},
-        {"16", 10.5, "8/16"},
-        {"4", 0.1, ""},                // rounds to no eighths at all
-        {"2", 0.25, ""},               // an exact half goes to the even integer
-        {"2", 0.75, "2/2"},
-        {"?", -0.75, "-2/2"},          // a negative fraction keeps the denominator 2
-        {"?", -0.25, ""},
-        {"abc", 0, ""},                // no fraction: the denominator text is never read
+    struct Case {
+        const char* denominator;
+        double x;
+        std::string expected;
     };
-    for (const auto& c : cases) EXPECT_EQ(FractionText(c.denominator, c.x), c.expected) << c.denominator << " / " << c.x;
+    const Case cases[] = {
+        {"?", 1.25, "1/4"},        {"?", 0.5, "1/2"},    {"?", 0.0625, "1/9"},
+        {"?", 0.97, "1/1"},        {"?", 2, ""},         {"??", 0.123, "8/65"},
+        {"???", 0.123, "100/813"}, {"?x", 0.123, "1/8"},                  // any other "?" text searches up to 9
+        {"8", 0.3, "2/8"},         {"16", 10.5, "8/16"}, {"4", 0.1, ""},  // rounds to no eighths at all
+        {"2", 0.25, ""},                                                  // an exact half goes to the even integer
+        {"2", 0.75, "2/2"},        {"?", -0.75, "-2/2"},                  // a negative fraction keeps the denominator 2
+        {"?", -0.25, ""},          {"abc", 0, ""},  // no fraction: the denominator text is never read
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FractionText(c.denominator, c.x), c.expected) << c.denominator << " / " << c.x;
 
     for (const char* bad : {"abc", "", "8x", "99999999999"}) {
         EXPECT_THROW(FractionText(bad, 0.5), EConvertError) << bad;
@@ -256,14 +256,18 @@ TEST(FractionTextTest, DenominatorSearchAndFixedDenominators) {
 
 TEST(FormatDateValueTest, PreparesDateFormats) {
     const double t = 45000 + (14 * 3600 + 5 * 60 + 7.25) / 86400.0;
-    struct Case { const char* format; double x; std::string expected; };
+    struct Case {
+        const char* format;
+        double x;
+        std::string expected;
+    };
     const Case cases[] = {
         {"dd.mm.yyyy;@", t, "15.03.2023"},
         {"dd\\.mm\\.yyyy", t, "15.03.2023"},
         {"dd_-mm", t, "15 03"},
         {"* dd", t, " 15"},
         {"hh:mm", t, "14:05"},
-        {"ss.0", t, "07.250"},             // ".0" becomes milliseconds, three digits at least one
+        {"ss.0", t, "07.250"},  // ".0" becomes milliseconds, three digits at least one
         {"mmmmm yyyy", t, "М 2023"},
         {"[h]:mm:ss", 1.5, "36:00:00"},
         {"[h]:mm:ss", 0.25, "6:00:00"},
@@ -272,8 +276,7 @@ TEST(FormatDateValueTest, PreparesDateFormats) {
         {"[h]:mm", 0.99999999999, "24:00"},  // rounds to a whole day
         {"dd.mm.yyyy", 1e7, "10000000"},     // past year 9999: the number itself
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatDateValue(c.format, c.x, Ru()), c.expected) << c.format << " / " << c.x;
+    for (const auto& c : cases) EXPECT_EQ(FormatDateValue(c.format, c.x, Ru()), c.expected) << c.format << " / " << c.x;
 }
 
 // TCell::ValueAsString takes the entry's text after a read, and for a workbook
@@ -302,7 +305,7 @@ TEST(ValueAsStringTest, InMemoryAndReadWorkbooks) {
     EXPECT_EQ(cells.GetCell(500, 7).ValueAsString(), "");
 
     wb.SetProcessingState(psDataFromFile);
-    EXPECT_EQ(cells.GetCell(0, 0).ValueAsString(), "03.15.23");    // "mm/dd/yy" of the table
+    EXPECT_EQ(cells.GetCell(0, 0).ValueAsString(), "03.15.23");  // "mm/dd/yy" of the table
     EXPECT_EQ(cells.GetCell(0, 1).ValueAsString(), "36:00:00");
     EXPECT_EQ(cells.GetCell(0, 2).ValueAsString(), "12,5%");
     EXPECT_EQ(cells.GetCell(0, 3).ValueAsString(), "(1" + kNbsp + "234,50)");

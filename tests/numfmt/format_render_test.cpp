@@ -19,7 +19,12 @@ LocaleFormatSettings Ru() { return LocaleFormatSettings::Russian(); }
 constexpr double kMarch15 = 45000;
 
 TEST(DecimalFormTest, DigitsAndExponent) {
-    struct Case { double x; const char* digits; int exponent; bool negative; };
+    struct Case {
+        double x;
+        const char* digits;
+        int exponent;
+        bool negative;
+    };
     const Case cases[] = {
         {1234.5, "12345", 4, false},
         {0.05, "500000000000000028", -1, false},  // 0.05000000000000000277
@@ -30,7 +35,7 @@ TEST(DecimalFormTest, DigitsAndExponent) {
         {1e19, "1", 20, false},
         {1.0 / 3, "333333333333333315", 0, false},
         {123456789012345678.0, "12345678901234568", 18, false},  // the double is ...680
-        {5e-324, "494065645841246544", -323, false},              // smallest denormal
+        {5e-324, "494065645841246544", -323, false},             // smallest denormal
         {std::numeric_limits<double>::max(), "179769313486231571", 309, false},
     };
     for (const auto& c : cases) {
@@ -48,20 +53,24 @@ TEST(DecimalFormTest, DigitsAndExponent) {
 }
 
 TEST(DecimalFormTest, RoundsHalfAwayFromZeroOnDecimalDigits) {
-    struct Case { double x; int decimals; const char* digits; int exponent; bool negative; };
+    struct Case {
+        double x;
+        int decimals;
+        const char* digits;
+        int exponent;
+        bool negative;
+    };
     const Case cases[] = {
-        {0.125, 2, "13", 0, false},      // exact half goes up
-        {2.5, 0, "3", 1, false},
-        {-2.5, 0, "3", 1, true},         // away from zero
-        {1.005, 2, "1", 1, false},       // 1.00499999999999989... is below the half
-        {0.285, 2, "28", 0, false},      // 0.284999999999999976 at 18 digits
-        {9.995, 2, "999", 1, false},     // 9.99499999999999957 -> 9.99
-        {99.995, 2, "1", 3, false},      // 99.9950000000000045 -> carry into a new digit
-        {-0.001, 2, "", 0, false},       // rounds to zero: no sign
-        {0.005, 2, "1", -1, false},      // 0.005000000000000000104 -> 0.01
-        {0.0049, 2, "", 0, false},
-        {0.5, 0, "1", 1, false},         // nothing kept, first dropped digit is 5
-        {0.05, 0, "", 0, false},         // below the rounding digit altogether
+        {0.125, 2, "13", 0, false},                            // exact half goes up
+        {2.5, 0, "3", 1, false},     {-2.5, 0, "3", 1, true},  // away from zero
+        {1.005, 2, "1", 1, false},                             // 1.00499999999999989... is below the half
+        {0.285, 2, "28", 0, false},                            // 0.284999999999999976 at 18 digits
+        {9.995, 2, "999", 1, false},                           // 9.99499999999999957 -> 9.99
+        {99.995, 2, "1", 3, false},                            // 99.9950000000000045 -> carry into a new digit
+        {-0.001, 2, "", 0, false},                             // rounds to zero: no sign
+        {0.005, 2, "1", -1, false},                            // 0.005000000000000000104 -> 0.01
+        {0.0049, 2, "", 0, false},   {0.5, 0, "1", 1, false},  // nothing kept, first dropped digit is 5
+        {0.05, 0, "", 0, false},                               // below the rounding digit altogether
         {999.9, 0, "1", 4, false},
     };
     for (const auto& c : cases) {
@@ -75,8 +84,19 @@ TEST(DecimalFormTest, RoundsHalfAwayFromZeroOnDecimalDigits) {
 
 TEST(DecimalFormTest, RoundTripsThroughSeventeenDigits) {
     // 18 significant digits always identify the double: reading them back gives x.
-    const double values[] = {0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3, 1e-300, 5e-324, 2.2250738585072014e-308,
-                             123456.789, 9007199254740993.0, 1e15 - 1, 1e22, 1.7976931348623157e308};
+    const double values[] = {0.1,
+                             0.2,
+                             0.3,
+                             1.0 / 3,
+                             2.0 / 3,
+                             1e-300,
+                             5e-324,
+                             2.2250738585072014e-308,
+                             123456.789,
+                             9007199254740993.0,
+                             1e15 - 1,
+                             1e22,
+                             1.7976931348623157e308};
     for (double x : values) {
         for (double v : {x, -x}) {
             DecimalForm d = MakeDecimalForm(v);
@@ -87,7 +107,10 @@ TEST(DecimalFormTest, RoundTripsThroughSeventeenDigits) {
 }
 
 TEST(GeneralNumberTextTest, FixedAndScientificForms) {
-    struct Case { double x; std::string expected; };
+    struct Case {
+        double x;
+        std::string expected;
+    };
     const Case cases[] = {
         {1234.5, "1234,5"},
         {100, "100"},
@@ -98,7 +121,7 @@ TEST(GeneralNumberTextTest, FixedAndScientificForms) {
         {-0.0, "0"},
         {1e15, "1E15"},
         {1e15 - 1, "999999999999999"},
-        {999999999999999.9, "1E15"},          // 15 digits round up into the next power
+        {999999999999999.9, "1E15"},  // 15 digits round up into the next power
         {123456789012345678.0, "1,23456789012346E17"},
         {0.001, "0,001"},
         {0.0001, "0,0001"},
@@ -110,15 +133,19 @@ TEST(GeneralNumberTextTest, FixedAndScientificForms) {
         {std::numeric_limits<double>::quiet_NaN(), "NAN"},
         {std::numeric_limits<double>::infinity(), "INF"},
         {-std::numeric_limits<double>::infinity(), "-INF"},
-        {0.1 + 0.2, "0,3"},                    // 0.30000000000000004 at 15 digits
-        {1e14 + 0.5, "100000000000001"},       // the 16th digit is a half: away from zero
+        {0.1 + 0.2, "0,3"},               // 0.30000000000000004 at 15 digits
+        {1e14 + 0.5, "100000000000001"},  // the 16th digit is a half: away from zero
     };
     for (const auto& c : cases) EXPECT_EQ(GeneralNumberText(c.x, Ru()), c.expected) << c.x;
     EXPECT_EQ(GeneralNumberText(1234.5, LocaleFormatSettings::EnglishUS()), "1234.5");
 }
 
 TEST(ApplyNumberPatternTest, PlaceholdersSeparatorsAndRounding) {
-    struct Case { const char* pattern; double x; std::string expected; };
+    struct Case {
+        const char* pattern;
+        double x;
+        std::string expected;
+    };
     const Case cases[] = {
         {"#,##0.00", 1234.5, "1" + kNbsp + "234,50"},
         {"#,##0.00", 1234567, "1" + kNbsp + "234" + kNbsp + "567,00"},
@@ -132,19 +159,19 @@ TEST(ApplyNumberPatternTest, PlaceholdersSeparatorsAndRounding) {
         {"#,##0", 999, "999"},
         {"#,##0", 1000, "1" + kNbsp + "000"},
         {"#.##", 1, "1"},
-        {"#.##", 0.5, ",5"},               // no "0": no integer zero either
+        {"#.##", 0.5, ",5"},  // no "0": no integer zero either
         {"#.##", 1.236, "1,24"},
-        {"0.00", -0.001, "0,00"},          // rounds to zero: no sign
-        {"0.00", 1e19, "1E19"},            // more than 18 integer digits
-        {"0.00", 1e18, "1E18"},            // 19 integer digits
+        {"0.00", -0.001, "0,00"},  // rounds to zero: no sign
+        {"0.00", 1e19, "1E19"},    // more than 18 integer digits
+        {"0.00", 1e18, "1E18"},    // 19 integer digits
         {"0.00", 1e17, "100000000000000000,00"},
         {"000", 7, "007"},
         {"00.000", 3.14159, "03,142"},
         {"0.0#", 2, "2,0"},
         {"0.0#", 2.25, "2,25"},
         {"#", 0, ""},
-        {"-#,##0.00", -5, "--5,00"},       // the pattern's own minus and the sign
-        {"0\"0\"", 5, "50"},              // a quoted placeholder is text
+        {"-#,##0.00", -5, "--5,00"},  // the pattern's own minus and the sign
+        {"0\"0\"", 5, "50"},          // a quoted placeholder is text
         {"'#'0", 5, "#5"},
         {"0 \"руб.\"", 12, "12 руб."},
         {"0.00\"%\"", 12.5, "12,50%"},
@@ -152,24 +179,28 @@ TEST(ApplyNumberPatternTest, PlaceholdersSeparatorsAndRounding) {
         {"0.00", std::numeric_limits<double>::quiet_NaN(), "NAN"},
         {"0.00", -std::numeric_limits<double>::infinity(), "-INF"},
         {"", 1.5, "1,5"},
-        {"0\"abc", 5, "5abc"},             // an unclosed quote runs to the end
+        {"0\"abc", 5, "5abc"},  // an unclosed quote runs to the end
     };
     for (const auto& c : cases)
         EXPECT_EQ(ApplyNumberPattern(c.pattern, c.x, Ru()), c.expected) << c.pattern << " / " << c.x;
 }
 
 TEST(ApplyNumberPatternTest, Sections) {
-    struct Case { const char* pattern; double x; std::string expected; };
+    struct Case {
+        const char* pattern;
+        double x;
+        std::string expected;
+    };
     const Case cases[] = {
         {"0.0;(0.0);\"zero\"", 1.25, "1,3"},
-        {"0.0;(0.0);\"zero\"", -1.25, "(1,3)"},   // second section: no minus of its own
+        {"0.0;(0.0);\"zero\"", -1.25, "(1,3)"},  // second section: no minus of its own
         {"0.0;(0.0);\"zero\"", 0, "zero"},
-        {"0.0;(0.0);\"zero\"", 0.01, "zero"},     // rounds to zero: the zero section
+        {"0.0;(0.0);\"zero\"", 0.01, "zero"},  // rounds to zero: the zero section
         {"0.0;(0.0);\"zero\"", -0.01, "zero"},
-        {"0.0;(0.0)", 0, "0,0"},                  // no third section: the first
-        {"0.0;;\"z\"", -2, "-2,0"},               // empty second section falls back to the first
-        {"0.0;\"a;b\"0", -2, "a;b2"},             // ";" inside quotes does not separate
-        {";0", 5, "5"},                           // empty first section: general form
+        {"0.0;(0.0)", 0, "0,0"},       // no third section: the first
+        {"0.0;;\"z\"", -2, "-2,0"},    // empty second section falls back to the first
+        {"0.0;\"a;b\"0", -2, "a;b2"},  // ";" inside quotes does not separate
+        {";0", 5, "5"},                // empty first section: general form
         {";0", -5, "-5"},
     };
     for (const auto& c : cases)
@@ -177,17 +208,16 @@ TEST(ApplyNumberPatternTest, Sections) {
 }
 
 TEST(ApplyNumberPatternTest, ScientificForm) {
-    struct Case { const char* pattern; double x; std::string expected; };
+    struct Case {
+        const char* pattern;
+        double x;
+        std::string expected;
+    };
     const Case cases[] = {
-        {"0.00E+00", 1234.5, "1,23E+03"},
-        {"0.00E+00", 0.00012345, "1,23E-04"},
-        {"0.00E+00", 0, "0,00E+00"},
-        {"0.00E+00", -1234.5, "-1,23E+03"},
-        {"0.00E+00", 9.999, "1,00E+01"},     // rounding carries into the exponent
-        {"0.00E-00", 1234.5, "1,23E03"},
-        {"0.00E-00", 0.0012345, "1,23E-03"},
-        {"0.00e+0", 1234.5, "1,23e+3"},
-        {"##0.0E+0", 1234.5, "123,5E+1"},    // first placeholder takes the first digit
+        {"0.00E+00", 1234.5, "1,23E+03"},      {"0.00E+00", 0.00012345, "1,23E-04"}, {"0.00E+00", 0, "0,00E+00"},
+        {"0.00E+00", -1234.5, "-1,23E+03"},    {"0.00E+00", 9.999, "1,00E+01"},  // rounding carries into the exponent
+        {"0.00E-00", 1234.5, "1,23E03"},       {"0.00E-00", 0.0012345, "1,23E-03"},  {"0.00e+0", 1234.5, "1,23e+3"},
+        {"##0.0E+0", 1234.5, "123,5E+1"},       // first placeholder takes the first digit
         {"0.00E+00000", 1234.5, "1,23E+0003"},  // at most four exponent digits
         {"0.0E+00", 1e100, "1,0E+100"},
     };
@@ -204,7 +234,10 @@ TEST(ApplyNumberPatternTest, FollowsOtherSettings) {
 }
 
 TEST(DecodeDateTimePartsTest, CalendarAndClock) {
-    struct Case { double t; int y, mo, d, dow, h, mi, s, ms; };
+    struct Case {
+        double t;
+        int y, mo, d, dow, h, mi, s, ms;
+    };
     const Case cases[] = {
         {0, 1899, 12, 30, 6, 0, 0, 0, 0},
         {61, 1900, 3, 1, 4, 0, 0, 0, 0},
@@ -221,10 +254,9 @@ TEST(DecodeDateTimePartsTest, CalendarAndClock) {
     for (const auto& c : cases) {
         DateTimeParts p = DecodeDateTimeParts(c.t);
         ASSERT_TRUE(p.valid) << c.t;
-        EXPECT_EQ(std::make_tuple(p.year, p.month, p.day, p.dayOfWeek),
-                  std::make_tuple(c.y, c.mo, c.d, c.dow)) << c.t;
-        EXPECT_EQ(std::make_tuple(p.hour, p.minute, p.second, p.millisecond),
-                  std::make_tuple(c.h, c.mi, c.s, c.ms)) << c.t;
+        EXPECT_EQ(std::make_tuple(p.year, p.month, p.day, p.dayOfWeek), std::make_tuple(c.y, c.mo, c.d, c.dow)) << c.t;
+        EXPECT_EQ(std::make_tuple(p.hour, p.minute, p.second, p.millisecond), std::make_tuple(c.h, c.mi, c.s, c.ms))
+            << c.t;
     }
     for (double bad : {2958466.0, -693594.0, 1e300, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_FALSE(DecodeDateTimeParts(bad).valid) << bad;
@@ -232,7 +264,10 @@ TEST(DecodeDateTimePartsTest, CalendarAndClock) {
 
 TEST(ApplyDatePatternTest, Tokens) {
     const double t = kMarch15 + (14 * 3600 + 5 * 60 + 7.089) / 86400.0;  // Wed 15.03.2023 14:05:07.089
-    struct Case { const char* pattern; std::string expected; };
+    struct Case {
+        const char* pattern;
+        std::string expected;
+    };
     const Case cases[] = {
         {"mm/dd/yy", "03.15.23"},
         {"dd.mm.yyyy", "15.03.2023"},
@@ -244,13 +279,13 @@ TEST(ApplyDatePatternTest, Tokens) {
         {"mmm mmmm mmmmmm", "мар Март Март"},
         {"ddddd", "15.03.2023"},
         {"dddddd", "15 Март 2023 г."},
-        {"h:mm", "14:05"},                 // m after h: minutes
+        {"h:mm", "14:05"},  // m after h: minutes
         {"hh:mm:ss", "14:05:07"},
-        {"h:mmm", "14:05"},                // a longer minute run counts as two
-        {"mm:ss", "03:07"},                // not after h: the month
+        {"h:mmm", "14:05"},  // a longer minute run counts as two
+        {"mm:ss", "03:07"},  // not after h: the month
         {"h mm", "14 05"},
-        {"h\"x\"m", "14x5"},               // quoted text is no letter token
-        {"hxm", "14x3"},                   // a letter run in between: month
+        {"h\"x\"m", "14x5"},  // quoted text is no letter token
+        {"hxm", "14x3"},      // a letter run in between: month
         {"n:nn:s:ss", "5:05:7:07"},
         {"z zz zzz zzzz", "89 89 089 089"},
         {"t", "14:05"},
@@ -262,21 +297,25 @@ TEST(ApplyDatePatternTest, Tokens) {
         {"h:nn Am/pM", "2:05 pM"},
         {"h:nn A/P", "2:05 P"},
         {"h:nn a/p", "2:05 p"},
-        {"h:nn AMPM", "2:05 "},            // the Russian preset has empty AM/PM strings
-        {"h \"AM/PM\"", "14 AM/PM"},       // quoted: no 12-hour clock, plain text
-        {"h h AM/PM", "14 2 PM"},          // only the last h run before the marker
+        {"h:nn AMPM", "2:05 "},       // the Russian preset has empty AM/PM strings
+        {"h \"AM/PM\"", "14 AM/PM"},  // quoted: no 12-hour clock, plain text
+        {"h h AM/PM", "14 2 PM"},     // only the last h run before the marker
         {"aaa aaaa a", "Ср среда a"},
         {"yyyy/mm/dd", "2023.03.15"},
         {"e g", "2023 "},
         {"'d'd", "d15"},
         {"d-mmm-yy", "15-мар-23"},
-        {"dd\u00A0№", "15\u00A0№"},        // other characters are copied
+        {"dd\u00A0№", "15\u00A0№"},  // other characters are copied
     };
     for (const auto& c : cases) EXPECT_EQ(ApplyDatePattern(c.pattern, t, Ru()), c.expected) << c.pattern;
 }
 
 TEST(ApplyDatePatternTest, TwelveHourClock) {
-    struct Case { const char* pattern; double t; std::string expected; };
+    struct Case {
+        const char* pattern;
+        double t;
+        std::string expected;
+    };
     const Case cases[] = {
         {"h:mm AM/PM", kMarch15 + 12.5 / 24, "12:30 PM"},
         {"h:nn AM/PM", kMarch15 + 0.5 / 24, "12:30 AM"},
@@ -290,13 +329,13 @@ TEST(ApplyDatePatternTest, TwelveHourClock) {
 TEST(ApplyDatePatternTest, SettingPatternsNestTwoLevels) {
     LocaleFormatSettings s = Ru();
     s.ShortDateFormat = "dd/mm/yyyy";
-    s.LongDateFormat = "ddddd!";     // level 2 renders ddddd at level 3: nothing
+    s.LongDateFormat = "ddddd!";  // level 2 renders ddddd at level 3: nothing
     s.LongTimeFormat = "hh:nn";
     EXPECT_EQ(ApplyDatePattern("ddddd", kMarch15, s), "15.03.2023");
     EXPECT_EQ(ApplyDatePattern("dddddd", kMarch15, s), "!");
     EXPECT_EQ(ApplyDatePattern("c", kMarch15 + 0.25, s), "15.03.2023 06:00");
     EXPECT_EQ(ApplyDatePattern("c", kMarch15, s), "15.03.2023");  // midnight: no time
-    s.ShortTimeFormat = "t";        // a setting that names itself stops at the third level
+    s.ShortTimeFormat = "t";  // a setting that names itself stops at the third level
     EXPECT_EQ(ApplyDatePattern("[t]", kMarch15, s), "[]");
 }
 

@@ -45,8 +45,8 @@ TEST(IsoValueText, DecimalNumbers) {
         double value;
     } cases[] = {
         {"1.5", true, 1.5}, {" +1.5 ", true, 1.5}, {"-0.25", true, -0.25}, {"1E3", true, 1000},
-        {"", false, 0},     {"+", false, 0},        {"1,5", false, 0},     {"1e999", false, 0},
-        {"nan", false, 0},  {"1.5x", false, 0},     {"++1", false, 0},
+        {"", false, 0},     {"+", false, 0},       {"1,5", false, 0},      {"1e999", false, 0},
+        {"nan", false, 0},  {"1.5x", false, 0},    {"++1", false, 0},
     };
     for (const auto& c : cases) {
         double value = -1;

@@ -1,8 +1,8 @@
 // The general value-to-text conversion of data values under the regional settings.
 #include <gtest/gtest.h>
 
-#include "numfmt/value_text.h"
 #include "common/code_page.h"
+#include "numfmt/value_text.h"
 
 namespace quill {
 namespace {

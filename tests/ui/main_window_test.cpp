@@ -48,12 +48,12 @@ private:
 
     std::unique_ptr<TfMain> NewWindow() {
         auto w = std::make_unique<TfMain>(settings_);
-        w->SetPromptHook([this](QMessageBox::Icon icon, const QString& caption, const QString& text,
-                                QMessageBox::StandardButtons) {
-            boxes_.append({icon, caption, text});
-            if (onBox_) onBox_();
-            return answer_;
-        });
+        w->SetPromptHook(
+            [this](QMessageBox::Icon icon, const QString& caption, const QString& text, QMessageBox::StandardButtons) {
+                boxes_.append({icon, caption, text});
+                if (onBox_) onBox_();
+                return answer_;
+            });
         w->SetOpenFileHook([this](const QString&, const QString&, const QString&) { return chosenFile_; });
         w->show();
         w->activateWindow();
@@ -284,26 +284,50 @@ private slots:
         QTest::addColumn<QString>("tab");
         QTest::addColumn<QString>("focus");
         const QString book = kData + "/conversion/book-1c.xls";
-        QTest::newRow("ИНН empty") << "eINN" << " " << "Пожалуйста, укажите ИНН!\r\nОн необходим для формирования имени файла"
-                                   << "sheetMain" << "eINN";
-        QTest::newRow("КПП empty") << "eKPP" << "" << "Пожалуйста, укажите КПП!\r\nОн необходим для формирования имени файла"
-                                   << "sheetMain" << "eKPP";
-        QTest::newRow("МРИ empty") << "eMRI" << "" << "Пожалуйста, укажите код МРИ!\r\nОн необходим для формирования имени файла"
-                                   << "sheetMain" << "eMRI";
-        QTest::newRow("ИФНС empty") << "eIFNS" << "" << "Пожалуйста, укажите код ИФНС!\r\nОн необходим для формирования имени файла"
-                                    << "sheetMain" << "eIFNS";
-        QTest::newRow("source empty") << "eExcel" << "" << "Пожалуйста, укажите путь к файлу-источнику Excel!"
-                                      << "sheetMain" << "btn1";
-        QTest::newRow("source with a trailing space")
-            << "eExcel" << book + " " << "Указанный файл-источник \"" + book + " \" не существует!"
-            << "sheetMain" << "btn1";
-        QTest::newRow("target of spaces") << "edtXML2" << "   " << "Пожалуйста, укажите путь к каталогу назначения!"
-                                          << "sheetMain" << "edtXML2";
-        QTest::newRow("separator empty") << "eNumDateSFDivider" << ""
+        QTest::newRow("ИНН empty") << "eINN"
+                                   << " "
+                                   << "Пожалуйста, укажите ИНН!\r\nОн необходим для формирования имени файла"
+                                   << "sheetMain"
+                                   << "eINN";
+        QTest::newRow("КПП empty") << "eKPP"
+                                   << ""
+                                   << "Пожалуйста, укажите КПП!\r\nОн необходим для формирования имени файла"
+                                   << "sheetMain"
+                                   << "eKPP";
+        QTest::newRow("МРИ empty") << "eMRI"
+                                   << ""
+                                   << "Пожалуйста, укажите код МРИ!\r\nОн необходим для формирования имени файла"
+                                   << "sheetMain"
+                                   << "eMRI";
+        QTest::newRow("ИФНС empty") << "eIFNS"
+                                    << ""
+                                    << "Пожалуйста, укажите код ИФНС!\r\nОн необходим для формирования имени файла"
+                                    << "sheetMain"
+                                    << "eIFNS";
+        QTest::newRow("source empty") << "eExcel"
+                                      << ""
+                                      << "Пожалуйста, укажите путь к файлу-источнику Excel!"
+                                      << "sheetMain"
+                                      << "btn1";
+        QTest::newRow("source with a trailing space") << "eExcel" << book + " "
+                                                      << "Указанный файл-источник \"" + book + " \" не существует!"
+                                                      << "sheetMain"
+                                                      << "btn1";
+        QTest::newRow("target of spaces") << "edtXML2"
+                                          << "   "
+                                          << "Пожалуйста, укажите путь к каталогу назначения!"
+                                          << "sheetMain"
+                                          << "edtXML2";
+        QTest::newRow("separator empty") << "eNumDateSFDivider"
+                                         << ""
                                          << "Пожалуйста, укажите разделитель номер и даты СФ, документа!"
-                                         << "sheetSettings" << "eNumDateSFDivider";
-        QTest::newRow("target missing") << "edtXML2" << "/nonexistent/quillbook" << "Каталог назначения не существует!"
-                                        << "sheetMain" << "edtXML2";
+                                         << "sheetSettings"
+                                         << "eNumDateSFDivider";
+        QTest::newRow("target missing") << "edtXML2"
+                                        << "/nonexistent/quillbook"
+                                        << "Каталог назначения не существует!"
+                                        << "sheetMain"
+                                        << "edtXML2";
     }
 
     void inputChecks() {
@@ -437,9 +461,8 @@ private slots:
         QFETCH(bool, forced);
         TfMain& w = *w_;
         FillEntries(w, kData + "/conversion/many-errors.xls");
-        QVERIFY(Run([&] {
-            QTest::mouseClick(w.btnConvertFromExcel, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
-        }));
+        QVERIFY(
+            Run([&] { QTest::mouseClick(w.btnConvertFromExcel, Qt::LeftButton, Qt::KeyboardModifiers(modifiers)); }));
         const QStringList log = w.LogLines();
         QCOMPARE(log.contains("Формирование XML-файла в любом случае (при наличии ошибок) включено!"), forced);
         QCOMPARE(TargetFiles().size(), forced ? 1 : 0);

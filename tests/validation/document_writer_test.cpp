@@ -68,8 +68,14 @@ std::string WriteBook(int dataType, int32_t corrNum, bool lastActual, RecordingL
     }
     const Field numbers{{"1", "2"}};
     std::vector<std::string> sums;
-    for (const Field& f : std::vector<Field>{{{"1000,00", ""}}, {{"", ""}}, {{"", "4000"}}, {{"", ""}},
-                                             {{"200,00", ""}}, {{"", ""}}, {{"", "400"}}, {{"", "600"}}})
+    for (const Field& f : std::vector<Field>{{{"1000,00", ""}},
+                                             {{"", ""}},
+                                             {{"", "4000"}},
+                                             {{"", ""}},
+                                             {{"200,00", ""}},
+                                             {{"", ""}},
+                                             {{"", "400"}},
+                                             {{"", "600"}}})
         sums.push_back(book.SumColumn(f, "Ошибка подсчета сумм: нечисловое значение!", "", numbers));
     book.WriteSummary({sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7]}, dataType, true,
                       {"", "150000", "20000", "0", "", "27000", "2000", "10"});

@@ -41,8 +41,7 @@ TEST(MarkupLimits, CountsTheAttributesOfEveryStartTag) {
         // ">" may stand inside a quoted value and does not end the tag.
         {"<r" + Attributes(300, ">") + "/>", true},
         // "=" outside start tags is not an attribute.
-        {"<r a='" + many + "'><!-- " + many + " --><![CDATA[" + many + "]]><?pi " + many + "?>" + many + "</r>",
-         false},
+        {"<r a='" + many + "'><!-- " + many + " --><![CDATA[" + many + "]]><?pi " + many + "?>" + many + "</r>", false},
         {"<?xml version='1.0' encoding='windows-1251'?><r" + Attributes(257) + "/>", true},
         {Utf16Le("<r" + Attributes(10) + "/>"), false},
         {Utf16Le("<r" + Attributes(300) + "/>"), true},

@@ -53,16 +53,14 @@ TEST_P(ValidationCommand, WritesTheLogLinesOfTheVerdict) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ValidationCommand,
-                         ::testing::Values(CommandCase{"book_504_valid.xml", 0, true},
-                                           CommandCase{"book_504_valid.xml", 1, false},
-                                           CommandCase{"additional_504_valid.xml", 1, true},
-                                           CommandCase{"additional_504_valid.xml", 0, false},
-                                           CommandCase{"book_508_valid.xml", 0, true},
-                                           CommandCase{"book_508_valid.xml", 1, false},
-                                           CommandCase{"additional_508_valid.xml", 7, true},
-                                           CommandCase{"additional_508_valid.xml", 0, false},
-                                           CommandCase{"book_504_line_errors.xml", 0, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ValidationCommand,
+    ::testing::Values(CommandCase{"book_504_valid.xml", 0, true}, CommandCase{"book_504_valid.xml", 1, false},
+                      CommandCase{"additional_504_valid.xml", 1, true},
+                      CommandCase{"additional_504_valid.xml", 0, false}, CommandCase{"book_508_valid.xml", 0, true},
+                      CommandCase{"book_508_valid.xml", 1, false}, CommandCase{"additional_508_valid.xml", 7, true},
+                      CommandCase{"additional_508_valid.xml", 0, false},
+                      CommandCase{"book_504_line_errors.xml", 0, false}));
 
 TEST(ValidationCommand, MalformedFileIsReportedWithTheParsersReason) {
     RecordingLog log;

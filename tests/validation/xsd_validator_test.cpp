@@ -61,8 +61,8 @@ TEST(CarriedSchemas, EachLoadsAsAnXsdSchemaDeclaredInWindows1251) {
 
 TEST(CarriedSchemas, EmbeddedBytesEqualTheRepositoryFiles) {
     for (const auto& schema : CarriedSchemas()) {
-        const std::string path = std::string(QUILLBOOK_TEST_DATA) + "/../../src/validation/schemas/" +
-                                 std::string(schema.fileName);
+        const std::string path =
+            std::string(QUILLBOOK_TEST_DATA) + "/../../src/validation/schemas/" + std::string(schema.fileName);
         EXPECT_EQ(std::string(schema.text), ReadBytes(path)) << schema.fileName;
     }
 }
@@ -94,19 +94,18 @@ TEST_P(SchemaVerdict, MatchesTheSection) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, SchemaVerdict,
-    ::testing::Values(VerdictCase{"book_504_valid.xml", kBookSchema504, true},
-                      VerdictCase{"book_504_valid.xml", kAdditionalSchema504, false},
-                      VerdictCase{"additional_504_valid.xml", kAdditionalSchema504, true},
-                      VerdictCase{"additional_504_valid.xml", kBookSchema504, false},
-                      VerdictCase{"book_508_valid.xml", kBookSchema508, true},
-                      VerdictCase{"book_508_valid.xml", kAdditionalSchema508, false},
-                      VerdictCase{"book_508_valid.xml", kBookSchema504, false},
-                      VerdictCase{"additional_508_valid.xml", kAdditionalSchema508, true},
-                      VerdictCase{"additional_508_valid.xml", kBookSchema508, false},
-                      VerdictCase{"additional_508_valid.xml", kAdditionalSchema504, false},
-                      VerdictCase{"book_504_valid.xml", kBookSchema508, false}));
+INSTANTIATE_TEST_SUITE_P(Fixtures, SchemaVerdict,
+                         ::testing::Values(VerdictCase{"book_504_valid.xml", kBookSchema504, true},
+                                           VerdictCase{"book_504_valid.xml", kAdditionalSchema504, false},
+                                           VerdictCase{"additional_504_valid.xml", kAdditionalSchema504, true},
+                                           VerdictCase{"additional_504_valid.xml", kBookSchema504, false},
+                                           VerdictCase{"book_508_valid.xml", kBookSchema508, true},
+                                           VerdictCase{"book_508_valid.xml", kAdditionalSchema508, false},
+                                           VerdictCase{"book_508_valid.xml", kBookSchema504, false},
+                                           VerdictCase{"additional_508_valid.xml", kAdditionalSchema508, true},
+                                           VerdictCase{"additional_508_valid.xml", kBookSchema508, false},
+                                           VerdictCase{"additional_508_valid.xml", kAdditionalSchema504, false},
+                                           VerdictCase{"book_504_valid.xml", kBookSchema508, false}));
 
 TEST(TXSDValidator, ReportsEveryFaultyLineElementWithItsLine) {
     TXSDValidator validator;
@@ -119,8 +118,9 @@ TEST(TXSDValidator, ReportsEveryFaultyLineElementWithItsLine) {
     EXPECT_EQ(lines[0], "Строка 8: Элемент «КнПродСтр»: отсутствует обязательный атрибут «НомСчФПрод».");
     EXPECT_THAT(lines[1], AllOf(HasSubstr("Строка 11: Элемент «КнПродСтр», атрибут «ДатаСчФПрод»: значение "
                                           "«2017-01-12» не соответствует шаблону «")));
-    EXPECT_EQ(lines[2], "Строка 16: Элемент «Примечание»: элемент здесь не ожидается. Ожидается: КодВидОпер, "
-                        "ДокПдтвОпл, СвПокуп, СвПос.");
+    EXPECT_EQ(lines[2],
+              "Строка 16: Элемент «Примечание»: элемент здесь не ожидается. Ожидается: КодВидОпер, "
+              "ДокПдтвОпл, СвПокуп, СвПос.");
 }
 
 // Dates of the format: ДД.ММ.ГГГГ, real calendar days, 29.02 in years divisible by 4.
@@ -130,11 +130,11 @@ TEST(TXSDValidator, DateTypeOfTheCarriedSchema) {
         const char* date;
         bool valid;
     };
-    for (const Case c : {Case{"31.12.2099", true}, Case{"01.01.1900", true}, Case{"29.02.2016", true},
-                         Case{"29.02.1900", true}, Case{"30.04.2017", true}, Case{"29.02.2017", false},
-                         Case{"30.02.2016", false}, Case{"31.04.2017", false}, Case{"00.01.2017", false},
-                         Case{"15.13.2017", false}, Case{"01.01.1899", false}, Case{"01.01.2100", false},
-                         Case{"1.01.2017", false}, Case{"01/01/2017", false}}) {
+    for (const Case c :
+         {Case{"31.12.2099", true}, Case{"01.01.1900", true}, Case{"29.02.2016", true}, Case{"29.02.1900", true},
+          Case{"30.04.2017", true}, Case{"29.02.2017", false}, Case{"30.02.2016", false}, Case{"31.04.2017", false},
+          Case{"00.01.2017", false}, Case{"15.13.2017", false}, Case{"01.01.1899", false}, Case{"01.01.2100", false},
+          Case{"1.01.2017", false}, Case{"01/01/2017", false}}) {
         // The fixture is windows-1251, so the attribute is replaced in that encoding.
         std::string text = book;
         const std::string from = EncodeWindows1251("ДатаСчФПрод=\"10.01.2017\"");
@@ -166,8 +166,8 @@ TEST(TXSDValidator, ValidWithoutDocumentAnswersFalse) {
 }
 
 TEST(TXSDValidator, NotWellFormedInputOfEveryKindIsRefused) {
-    for (const char* text : {"", "   ", "<r>", "<r></s>", "<r v='1' v='2'/>", "<r/><r/>", "<r>&undefined;</r>", "<p:r/>",
-                             "<?xml version=\"1.0\" encoding=\"windows-1251\"?><r v=\"\x98\"/>x"}) {
+    for (const char* text : {"", "   ", "<r>", "<r></s>", "<r v='1' v='2'/>", "<r/><r/>", "<r>&undefined;</r>",
+                             "<p:r/>", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><r v=\"\x98\"/>x"}) {
         TXSDValidator validator;
         EXPECT_FALSE(validator.ParseXml(text)) << text;
         EXPECT_FALSE(validator.Error().empty()) << text;
@@ -355,8 +355,8 @@ TEST(TXSDValidator, WellFormedTextThatIsNoSchemaIsRefusedWithAnException) {
 
 TEST(TXSDValidator, AddXsdFileReadsASchemaFromDisk) {
     TXSDValidator validator;
-    const std::string path = std::string(QUILLBOOK_TEST_DATA) + "/../../src/validation/schemas/" +
-                             std::string(kAdditionalSchema504);
+    const std::string path =
+        std::string(QUILLBOOK_TEST_DATA) + "/../../src/validation/schemas/" + std::string(kAdditionalSchema504);
     ASSERT_TRUE(validator.AddXsdFile(path)) << validator.Error();
     ASSERT_TRUE(validator.ParseXmlFile(ValidationData("additional_504_valid.xml")));
     EXPECT_TRUE(validator.Valid()) << validator.Error();
