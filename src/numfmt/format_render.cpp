@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -13,6 +14,17 @@ namespace quill {
 DecimalForm MakeDecimalForm(double x) {
     DecimalForm d;
     if (x == 0 || !std::isfinite(x)) return d;
+    d.negative = x < 0;
+    // Whole numbers below 10^15 (row numbers, tax numbers, codes) are exact
+    // as integers: their digits need no floating-point conversion.
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+        char digits[24];
+        auto res = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(std::fabs(x)));
+        d.digits.assign(digits, res.ptr);
+        d.exponent = static_cast<int>(d.digits.size());
+        while (d.digits.back() == '0') d.digits.pop_back();
+        return d;
+    }
     // 18 significant digits, correctly rounded by the standard library:
     // "d.ddddddddddddddddde+XXX".
     char buf[40];
@@ -25,7 +37,6 @@ DecimalForm MakeDecimalForm(double x) {
     int exp10 = 0;
     std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp10);
     d.exponent = exp10 + 1;
-    d.negative = x < 0;
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
     return d;
 }

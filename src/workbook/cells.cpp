@@ -330,20 +330,45 @@ void TCells::Reserve(size_t more) {
     if (wanted > FItems.capacity()) FItems.reserve(wanted);
 }
 
-bool TCells::AppendFormatOnly(uint32_t row, uint32_t col, uint32_t xf) {
+bool TCells::CanAppend(uint32_t row, uint32_t col) const {
     if (col > FCommon->MaxColumn || row > FCommon->MaxRow) throw EXLSError(EXLS_BADROWCOL);
     // The general way gives the same record: a new temporary cell with the
     // default format (no row or column format while reading), stored by the
-    // change of its format.
+    // write of its value or format.
     if (!FAscending || FPreventStoreItems || FCommon->ProcessingState != psReading) return false;
     if (!FItems.empty() && Key(row, col) <= Key(FItems.back().Row, FItems.back().Col)) return false;
-    if (xf == static_cast<uint32_t>(FCommon->XFTable->DefaultIndex())) return false;
-    if (FItems.size() >= TItemIndex::kMaxItems) throw EXLSError(EXLS_NOTENOUGHBUFFER);
+    return FItems.size() < TItemIndex::kMaxItems;
+}
+
+bool TCells::AppendFormatOnly(uint32_t row, uint32_t col, uint32_t xf) {
+    if (!CanAppend(row, col) || xf == static_cast<uint32_t>(FCommon->XFTable->DefaultIndex())) return false;
     TCellRec& rec = FItems.emplace_back();
     rec.Row = row;
     rec.Col = static_cast<uint16_t>(col);
     rec.XF = xf;
     rec.Kind = TCellValueKind::Empty;
+    FHasTmp = false;
+    return true;
+}
+
+bool TCells::AppendValue(uint32_t row, uint32_t col, const TCellValueView& value, uint32_t xf) {
+    const bool text = IsTextKind(value.kind);
+    if (!text && value.kind != TCellValueKind::Number) return false;
+    // Long texts take the general way, which checks their length.
+    if (text && value.text.size() > 65535) return false;
+    if (!CanAppend(row, col)) return false;
+    const std::pair<uint32_t, uint32_t> pooled = text ? AppendText(value.text) : std::pair<uint32_t, uint32_t>{0, 0};
+    TCellRec& rec = FItems.emplace_back();
+    rec.Row = row;
+    rec.Col = static_cast<uint16_t>(col);
+    rec.XF = xf;
+    rec.Kind = value.kind;
+    if (text) {
+        rec.Text.Offset = pooled.first;
+        rec.Text.Length = pooled.second;
+    } else {
+        rec.Number = value.number;
+    }
     FHasTmp = false;
     return true;
 }

@@ -153,6 +153,9 @@ public:
     // temporary cell. False when the cell needs the general way (GetCell).
     // Raises EXLS_BADROWCOL past the workbook's limits.
     bool AppendFormatOnly(uint32_t row, uint32_t col, uint32_t xf);
+    // The same for a new cell with a number or a text value and the format
+    // xf (a valid index): the record SetValue and SetXFTableIndex would make.
+    bool AppendValue(uint32_t row, uint32_t col, const TCellValueView& value, uint32_t xf);
 
     // Direct record access for fast readers of a whole sheet.
     const std::vector<TCellRec>& Records() const { return FItems; }
@@ -170,6 +173,8 @@ private:
     void MakeTemporary(uint32_t row, uint16_t col);
     void InheritRowColFormat(TCellRec& rec);
     std::pair<uint32_t, uint32_t> AppendText(std::string_view text);
+    // A reader's cell that can go straight after the stored ones.
+    bool CanAppend(uint32_t row, uint32_t col) const;
     void RemoveAt(std::vector<uint32_t> positions);
     void CopyFrom(const TCells& other);
 

@@ -292,7 +292,19 @@ std::string RichRunsText(const std::vector<TRichRun>& runs, size_t length) {
 }  // namespace
 
 void TXLSReader::ReadSST() {
-    Data().SkipBytes(8);
+    // The count of unique strings makes room for the table up front. It is
+    // only a claim: a string takes at least three bytes of the stream, and a
+    // larger table grows as it is read.
+    TEasyStream& d = Data();
+    const int64_t start = d.Position();
+    uint32_t unique = 0;
+    d.SkipBytes(4);
+    d.ReadDWord(unique);
+    d.SetPosition(start);
+    d.SkipBytes(8);
+    const int64_t rest = FWorkbookStream->Size() - FWorkbookStream->Position() + Rec().Size;
+    const uint64_t possible = std::min<uint64_t>(rest > 0 ? uint64_t(rest) / 3 : 0, uint64_t(1) << 20);
+    FSST.reserve(FSST.size() + std::min<uint64_t>(unique, possible));
     const TFetchContinue fetch = [this] { return FetchContinue(); };
     for (;;) {
         TSSTString s;

@@ -137,6 +137,11 @@ private:
     void ReadString();
     void ReadShrFmla();
     void ApplyCellXF(TCell& cell, int xf);
+    // The kind of value the number format of XF xf (a valid index) shows.
+    BaseValueType XFBaseType(int xf);
+    // Stores a new cell of a number or text with its format the short way
+    // when it comes after every stored cell; false when GetCell must take it.
+    bool AppendCell(uint32_t row, uint32_t col, const TCellValueView& value, int xf);
     void BlankCell(uint32_t row, uint32_t col, int xf);
     // Sheet settings and auxiliary records.
     void ReadFont();

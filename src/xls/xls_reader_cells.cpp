@@ -41,29 +41,36 @@ double TXLSReader::DecodeRK(uint32_t v) {
     return number;
 }
 
+BaseValueType TXLSReader::XFBaseType(int xf) {
+    if (xf == FCacheXFIndex) return FCacheBaseValueType;
+    const int i = FWorkbook.XFTable().GetXF(xf).FormatIndex;
+    const TFormatStrings& formats = FWorkbook.FormatStrings();
+    if (i < 0 || i >= formats.FormatsCount()) return BaseValueType::None;
+    const TNumberFormat& f = formats.FormatAt(i);
+    BaseValueType type = GetBaseValueTypeByIfmt(f.ifmt);
+    if (type == BaseValueType::None && !f.FormatString.empty()) type = GetBaseValueTypeByFormat(f.FormatString);
+    FCacheXFIndex = xf;
+    FCacheBaseValueType = type;
+    return type;
+}
+
 void TXLSReader::ApplyCellXF(TCell& cell, int xf) {
     TVirtualXFTable& table = FWorkbook.XFTable();
     if (xf < 0 || xf >= table.Count()) return;
     cell.SetXFTableIndex(xf);
-    BaseValueType type = BaseValueType::None;
-    if (xf == FCacheXFIndex) {
-        type = FCacheBaseValueType;
-    } else {
-        const int i = table.GetXF(xf).FormatIndex;
-        const TFormatStrings& formats = FWorkbook.FormatStrings();
-        if (i >= 0 && i < formats.FormatsCount()) {
-            const TNumberFormat& f = formats.FormatAt(i);
-            type = GetBaseValueTypeByIfmt(f.ifmt);
-            if (type == BaseValueType::None && !f.FormatString.empty())
-                type = GetBaseValueTypeByFormat(f.FormatString);
-            FCacheXFIndex = xf;
-            FCacheBaseValueType = type;
-        }
-    }
-    if (type != BaseValueType::Date) return;
+    if (XFBaseType(xf) != BaseValueType::Date) return;
     const TCellValueView v = cell.Value();
     if (v.kind != TCellValueKind::Number) return;
     cell.SetDateTime(FDate1904 ? v.number + k1904Offset : SerialToDateTime(v.number));
+}
+
+bool TXLSReader::AppendCell(uint32_t row, uint32_t col, const TCellValueView& value, int xf) {
+    const TVirtualXFTable& table = FWorkbook.XFTable();
+    const bool valid = xf >= 0 && xf < table.Count();
+    // A number in a date format becomes a date-time: the general way.
+    if (valid && value.kind == TCellValueKind::Number && XFBaseType(xf) == BaseValueType::Date) return false;
+    const int stored = valid ? xf : table.DefaultIndex();
+    return CurrentSheet().Cells().AppendValue(row, col, value, static_cast<uint32_t>(stored));
 }
 
 void TXLSReader::ReadLabelSST() {
@@ -73,6 +80,11 @@ void TXLSReader::ReadLabelSST() {
     d.ReadDWord(index);
     if (index >= FSST.size()) RaiseListIndexError(index);
     const SSTEntry& e = FSST[index];
+    const TCellValueView value{e.IsWide ? TCellValueKind::WideText : TCellValueKind::AnsiText, false, 0, e.Text};
+    if (e.RichRuns.empty() && AppendCell(h.Row, h.Col, value, h.XF)) {
+        Consumed();
+        return;
+    }
     TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
     if (e.IsWide) cell.SetText(e.Text);
     else cell.SetAnsiText(e.Text);
@@ -114,6 +126,10 @@ void TXLSReader::ReadNumber() {
     const CellHeader h = ReadCellHeader(d);
     double number = 0;
     d.ReadBytes(&number, 8);
+    if (AppendCell(h.Row, h.Col, {TCellValueKind::Number, false, number, {}}, h.XF)) {
+        Consumed();
+        return;
+    }
     TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
     cell.SetNumber(number);
     ApplyCellXF(cell, h.XF);
@@ -125,6 +141,10 @@ void TXLSReader::ReadRK() {
     const CellHeader h = ReadCellHeader(d);
     uint32_t rk = 0;
     d.ReadDWord(rk);
+    if (AppendCell(h.Row, h.Col, {TCellValueKind::Number, false, DecodeRK(rk), {}}, h.XF)) {
+        Consumed();
+        return;
+    }
     TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
     cell.SetNumber(DecodeRK(rk));
     ApplyCellXF(cell, h.XF);
@@ -142,6 +162,7 @@ void TXLSReader::ReadMulRK() {
         uint32_t rk = 0;
         d.ReadWord(xf);
         d.ReadDWord(rk);
+        if (AppendCell(row, col, {TCellValueKind::Number, false, DecodeRK(rk), {}}, xf)) continue;
         TCell cell = cells.GetCell(row, col);
         cell.SetNumber(DecodeRK(rk));
         ApplyCellXF(cell, xf);
