@@ -7,11 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "declaration/declaration_layout.h"
 #include "declaration/declaration_table.h"
+#include "document/format_versions.h"
 #include "numfmt/iso_value_text.h"
 
 namespace quill {
@@ -57,6 +60,61 @@ TTableCell NumberCell(const std::string& text, TTableCell::TKind kind) {
     cell.Kind = kind;
     cell.Number = value;
     return cell;
+}
+
+// The attribute names of the sums, each with its printed column, as the
+// known format versions name them: on a line, and in the book's totals.
+struct TSumColumns {
+    std::vector<std::pair<std::string_view, size_t>> line, totals;
+};
+
+const TSumColumns& SumColumns() {
+    static const TSumColumns columns = [] {
+        // Printed columns 14..19 of the sums at 20, 18, 10 and 0 %; 19 the exempt sales.
+        const auto baseColumn = [](std::string_view rate) -> size_t {
+            return rate == "20" ? 15 : rate == "18" ? 16 : rate == "10" ? 17 : 18;
+        };
+        const auto taxColumn = [](std::string_view rate) -> size_t {
+            return rate == "20" ? 19 : rate == "18" ? 20 : 21;
+        };
+        TSumColumns c;
+        const auto add = [](auto& list, std::string_view name, size_t column) {
+            if (name.empty()) return;
+            for (const auto& [known, at] : list)
+                if (known == name) return;
+            list.emplace_back(name, column);
+        };
+        for (const FormatVersion& format : FormatVersions()) {
+            for (const RateNames& r : format.rates) {
+                add(c.line, r.lineBase, baseColumn(r.rate));
+                add(c.line, r.lineTax, taxColumn(r.rate));
+                add(c.totals, r.bookBase, baseColumn(r.rate));
+                add(c.totals, r.bookTax, taxColumn(r.rate));
+                add(c.totals, r.sheetBase, baseColumn(r.rate));
+                add(c.totals, r.sheetTax, taxColumn(r.rate));
+            }
+            add(c.line, format.taxFree.line, 22);
+            add(c.totals, format.taxFree.book, 22);
+            add(c.totals, format.taxFree.sheet, 22);
+        }
+        return c;
+    }();
+    return columns;
+}
+
+// 9 for the sales book's element, 91 for the additional sheet's, of any known version.
+std::optional<int> BookSection(std::string_view element) {
+    for (const FormatVersion& format : FormatVersions()) {
+        if (element == format.book.bookElement) return 9;
+        if (element == format.additional.bookElement) return 91;
+    }
+    return std::nullopt;
+}
+
+bool IsLineElement(std::string_view element) {
+    for (const FormatVersion& format : FormatVersions())
+        if (element == format.book.lineElement || element == format.additional.lineElement) return true;
+    return false;
 }
 
 // "DD.MM.YYYY" of a real day from 1900 on -> a date cell; else text.
@@ -165,20 +223,20 @@ public:
                 root = false;
                 const TAttributes attrs = Attributes();
                 FInfo.emplace_back("ИдФайл", Attr(attrs, "ИдФайл"));
-                FSummary.FormatVersion = Attr(attrs, "ВерсФорм");
-                FInfo.emplace_back("ВерсФорм", FSummary.FormatVersion);
+                FSummary.Version = Attr(attrs, "ВерсФорм");
+                FInfo.emplace_back("ВерсФорм", FSummary.Version);
             } else if (name == "Документ") {
                 const TAttributes attrs = Attributes();
                 FInfo.emplace_back("Индекс", Attr(attrs, "Индекс"));
                 FInfo.emplace_back("НомКорр", Attr(attrs, "НомКорр"));
                 for (const auto& [n, v] : attrs)
                     if (n.rfind("ПризнСвед", 0) == 0) FInfo.emplace_back(n, v);
-                FSummary.Section = Attr(attrs, "Индекс") == "0000091" ? 91 : 9;
+                FSummary.Section = Attr(attrs, "Индекс") == WrittenFormat().additional.index ? 91 : 9;
                 FDocument = true;
-            } else if (name == "КнигаПрод" || name == "КнигаПродДЛ") {
-                FSummary.Section = name == "КнигаПрод" ? 9 : 91;
+            } else if (const std::optional<int> section = BookSection(name)) {
+                FSummary.Section = *section;
                 ReadTotals(Attributes());
-            } else if (name == "КнПродСтр" || name == "КнПродДЛСтр") {
+            } else if (IsLineElement(name)) {
                 ReadLine();
             }
         }
@@ -266,15 +324,9 @@ private:
         // The book's totals go to the "Всего" row under their printed
         // columns; any other attribute (the totals of the book an additional
         // sheet amends) is listed above the table.
-        static const std::pair<std::string_view, size_t> kTotals[] = {
-            {"СтПродБезНДС20", 15},  {"СтПродБезНДС18", 16},  {"СтПродБезНДС10", 17},  {"СтПродБезНДС0", 18},
-            {"СумНДСВсКПр20", 19},   {"СумНДСВсКПр18", 20},   {"СумНДСВсКПр10", 21},   {"СтПродОсвВсКПр", 22},
-            {"СтПродВсП1Р9_20", 15}, {"СтПродВсП1Р9_18", 16}, {"СтПродВсП1Р9_10", 17}, {"СтПродВсП1Р9_0", 18},
-            {"СумНДСВсП1Р9_20", 19}, {"СумНДСВсП1Р9_18", 20}, {"СумНДСВсП1Р9_10", 21}, {"СтПродОсвП1Р9Вс", 22},
-        };
         for (const auto& [name, value] : attrs) {
             bool placed = false;
-            for (const auto& [total, column] : kTotals)
+            for (const auto& [total, column] : SumColumns().totals)
                 if (name == total) {
                     FTotals.emplace_back(column, value);
                     placed = true;
@@ -386,12 +438,10 @@ private:
         at(11, 0) = Text(payFirst);
         at(11, 1) = DateCell(payLastDate);
         at(12) = Text(Attr(attrs, "ОКВ"));
-        static const std::pair<size_t, std::string_view> kSums[] = {
-            {13, "СтоимПродСФВ"},  {14, "СтоимПродСФ"},  {15, "СтоимПродСФ20"}, {16, "СтоимПродСФ18"},
-            {17, "СтоимПродСФ10"}, {18, "СтоимПродСФ0"}, {19, "СумНДССФ20"},    {20, "СумНДССФ18"},
-            {21, "СумНДССФ10"},    {22, "СтоимПродОсв"},
-        };
-        for (const auto& [column, name] : kSums) at(column) = NumberCell(Attr(attrs, name), TTableCell::TKind::Amount);
+        at(13) = NumberCell(Attr(attrs, "СтоимПродСФВ"), TTableCell::TKind::Amount);
+        at(14) = NumberCell(Attr(attrs, "СтоимПродСФ"), TTableCell::TKind::Amount);
+        for (const auto& [name, column] : SumColumns().line)
+            at(column) = NumberCell(Attr(attrs, name), TTableCell::TKind::Amount);
         at(23) = Text(Attr(traced, "РегНомПросл"));
         at(24) = Text(Attr(traced, "ОКЕИ"));
         at(25) = NumberCell(Attr(traced, "КолТовПросл"), TTableCell::TKind::Number);

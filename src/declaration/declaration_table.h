@@ -59,7 +59,7 @@ struct TDeclarationTable : TTableSink {
 
 struct TDeclarationSummary {
     int Section = 9;            // 9 or 91
-    std::string FormatVersion;  // ВерсФорм: "5.08", "5.04"
+    std::string Version;  // ВерсФорм: "5.08", "5.04"
     uint64_t Lines = 0;
     size_t HeaderRow = 0;  // table row of the numbered header
     size_t Columns = 0;    // sheet columns of the table

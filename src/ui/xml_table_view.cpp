@@ -70,7 +70,7 @@ QDialog* ShowXmlTable(QWidget* parent, const QString& path, std::shared_ptr<XmlT
     const TDeclarationSummary& summary = data->summary;
     QString about = QStringLiteral("Раздел %1, формат %2, строк книги: %3")
                         .arg(summary.Section == 91 ? "9.1" : "9")
-                        .arg(QString::fromStdString(summary.FormatVersion))
+                        .arg(QString::fromStdString(summary.Version))
                         .arg(summary.Lines);
     if (data->rowsLeftOut > 0)
         about += QStringLiteral(". Показаны первые %1 строк таблицы, не показано: %2")

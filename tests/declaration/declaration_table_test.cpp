@@ -213,7 +213,7 @@ TEST_F(DeclarationTableTest, AdditionalSheetAndOlderFormat) {
     TDeclarationTable table;
     const TDeclarationSummary s = ReadDeclarationTable(kData + "validation/additional_504_valid.xml", table);
     EXPECT_EQ(s.Section, 91);
-    EXPECT_EQ(s.FormatVersion, "5.04");
+    EXPECT_EQ(s.Version, "5.04");
     const auto row = [&](const std::string& name) -> const std::vector<TTableCell>* {
         for (const auto& r : table.Rows)
             if (r[0].Text == name) return &r;
