@@ -16,62 +16,12 @@
 #include "numfmt/display_text.h"
 #include "ods/ods_error.h"
 #include "ods/ods_reader.h"
+#include "stored_zip.h"
 #include "workbook/workbook.h"
 
 namespace {
 
-uint32_t Crc32(std::string_view data) {
-    static uint32_t table[256];
-    if (table[1] == 0)
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : data) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-void Put16(std::string& out, uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-// A zip archive of stored entries.
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& parts) {
-    std::string out, directory;
-    for (const auto& [name, data] : parts) {
-        const uint32_t offset = static_cast<uint32_t>(out.size());
-        const uint32_t crc = Crc32(data);
-        Put32(out, 0x04034b50);
-        Put16(out, 20), Put16(out, 0), Put16(out, 0), Put16(out, 0), Put16(out, 0);
-        Put32(out, crc), Put32(out, static_cast<uint32_t>(data.size())), Put32(out, static_cast<uint32_t>(data.size()));
-        Put16(out, static_cast<uint32_t>(name.size())), Put16(out, 0);
-        out += name;
-        out += data;
-        Put32(directory, 0x02014b50);
-        Put16(directory, 20), Put16(directory, 20), Put16(directory, 0), Put16(directory, 0), Put16(directory, 0),
-            Put16(directory, 0);
-        Put32(directory, crc), Put32(directory, static_cast<uint32_t>(data.size())),
-            Put32(directory, static_cast<uint32_t>(data.size()));
-        Put16(directory, static_cast<uint32_t>(name.size())), Put16(directory, 0), Put16(directory, 0),
-            Put16(directory, 0), Put16(directory, 0);
-        Put32(directory, 0), Put32(directory, offset);
-        directory += name;
-    }
-    const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
-    out += directory;
-    const uint32_t count = static_cast<uint32_t>(parts.size());
-    Put32(out, 0x06054b50);
-    Put16(out, 0), Put16(out, 0), Put16(out, count), Put16(out, count);
-    Put32(out, static_cast<uint32_t>(directory.size())), Put32(out, directoryOffset), Put16(out, 0);
-    return out;
-}
+using quill::fuzz::StoredZip;
 
 #define NS                                                               \
     " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"" \

@@ -12,63 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "stored_zip.h"
 #include "workbook/workbook.h"
 #include "xlsx/xlsx_error.h"
 #include "xlsx/xlsx_reader.h"
 
 namespace {
 
-uint32_t Crc32(std::string_view data) {
-    static uint32_t table[256];
-    if (table[1] == 0)
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : data) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-void Put16(std::string& out, uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-// A zip archive of stored entries.
-std::string StoredZip(const std::pair<std::string, std::string> (&parts)[7]) {
-    std::string out, directory;
-    for (const auto& [name, data] : parts) {
-        const uint32_t offset = static_cast<uint32_t>(out.size());
-        const uint32_t crc = Crc32(data);
-        Put32(out, 0x04034b50);
-        Put16(out, 20), Put16(out, 0), Put16(out, 0), Put16(out, 0), Put16(out, 0);
-        Put32(out, crc), Put32(out, static_cast<uint32_t>(data.size())), Put32(out, static_cast<uint32_t>(data.size()));
-        Put16(out, static_cast<uint32_t>(name.size())), Put16(out, 0);
-        out += name;
-        out += data;
-        Put32(directory, 0x02014b50);
-        Put16(directory, 20), Put16(directory, 20), Put16(directory, 0), Put16(directory, 0), Put16(directory, 0),
-            Put16(directory, 0);
-        Put32(directory, crc), Put32(directory, static_cast<uint32_t>(data.size())),
-            Put32(directory, static_cast<uint32_t>(data.size()));
-        Put16(directory, static_cast<uint32_t>(name.size())), Put16(directory, 0), Put16(directory, 0),
-            Put16(directory, 0), Put16(directory, 0);
-        Put32(directory, 0), Put32(directory, offset);
-        directory += name;
-    }
-    const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
-    out += directory;
-    Put32(out, 0x06054b50);
-    Put16(out, 0), Put16(out, 0), Put16(out, 7), Put16(out, 7);
-    Put32(out, static_cast<uint32_t>(directory.size())), Put32(out, directoryOffset), Put16(out, 0);
-    return out;
-}
+using quill::fuzz::StoredZip;
 
 const char* kTypes = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
 const char* kRootRels =
@@ -105,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input.substr(0, 2) == "PK" || input.empty()) {
         package = std::string(input);
     } else {
-        std::pair<std::string, std::string> parts[7] = {
+        std::vector<std::pair<std::string, std::string>> parts = {
             {"[Content_Types].xml", kTypes},      {"_rels/.rels", kRootRels},
             {"xl/workbook.xml", kWorkbook},       {"xl/_rels/workbook.xml.rels", kWorkbookRels},
             {"xl/sharedStrings.xml", kStrings},   {"xl/styles.xml", kStyles},
