@@ -18,7 +18,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-from inspect_tsv import run_inspect  # noqa: E402
+from inspect_tsv import inspect_cells, same_cell  # noqa: E402
 
 try:
     from odf.namespaces import OFFICENS, STYLENS, TABLENS, TEXTNS
@@ -161,27 +161,6 @@ def expected(path):
     return sheets, out, shown
 
 
-def ours(cli, path):
-    sheets, stored = run_inspect(cli, path, "--cells")
-    cells, display = {}, {}
-    for key, (kind, value, shown, merged) in stored.items():
-        if kind in ("number", "datetime"):
-            value = float(value)
-        elif kind == "bool":
-            value = int(value)
-        cells[key] = (kind, value, merged)
-        display[key] = shown
-    return sheets, cells, display
-
-
-def same(a, b):
-    if a[0] != b[0] or a[2] != b[2]:
-        return False
-    if a[0] in ("number", "datetime"):
-        return abs(a[1] - b[1]) <= 1e-9 * max(1.0, abs(b[1]))
-    return a[1] == b[1]
-
-
 def main():
     cli = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "build", "quillbook-cli")
     if not os.path.exists(cli):
@@ -192,7 +171,7 @@ def main():
         name = os.path.relpath(path, ROOT)
         want_sheets, want_cells, lo_text = expected(path)
         try:
-            got_sheets, got_cells, display = ours(cli, path)
+            got_sheets, got_cells, display = inspect_cells(cli, path)
         except RuntimeError as e:
             failures.append(f"{name}: {e}")
             continue
@@ -202,7 +181,7 @@ def main():
             failures.append(f"{name}: sheets {got_sheets} != odfpy {want_sheets}")
         for key in sorted(set(want_cells) | set(got_cells)):
             a, b = got_cells.get(key), want_cells.get(key)
-            if a is None or b is None or not same(a, b):
+            if a is None or b is None or not same_cell(a, b, 1e-9):
                 failures.append(f"{name} {key}: ours {a} odfpy {b}")
             elif a[0] == "datetime" and re.fullmatch(r"\d\d\.\d\d\.\d{4}", lo_text.get(key, "")):
                 dates += 1

@@ -18,7 +18,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-from inspect_tsv import run_inspect  # noqa: E402
+from inspect_tsv import inspect_cells, same_cell  # noqa: E402
 
 try:
     import openpyxl
@@ -76,26 +76,6 @@ def expected(path):
     return sheets, cells
 
 
-def ours(cli, path):
-    sheets, stored = run_inspect(cli, path, "--cells")
-    cells = {}
-    for key, (kind, value, _display, merged) in stored.items():
-        if kind in ("number", "datetime"):
-            value = float(value)
-        elif kind == "bool":
-            value = int(value)
-        cells[key] = (kind, value, merged)
-    return sheets, cells
-
-
-def same(a, b):
-    if a[0] != b[0] or a[2] != b[2]:
-        return False
-    if a[0] in ("number", "datetime"):
-        return abs(a[1] - b[1]) <= 1e-6 * max(1.0, abs(b[1]))
-    return a[1] == b[1]
-
-
 def main():
     cli = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "build", "quillbook-cli")
     if not os.path.exists(cli):
@@ -112,7 +92,7 @@ def main():
             print(f"{name}: openpyxl cannot read it ({type(e).__name__}), left out")
             continue
         try:
-            got_sheets, got_cells = ours(cli, path)
+            got_sheets, got_cells, _display = inspect_cells(cli, path)
         except RuntimeError as e:
             failures.append(f"{name}: {e}")
             continue
@@ -122,7 +102,7 @@ def main():
             failures.append(f"{name}: sheets {got_sheets} != openpyxl {want_sheets}")
         for key in sorted(set(want_cells) | set(got_cells)):
             a, b = got_cells.get(key), want_cells.get(key)
-            if a is None or b is None or not same(a, b):
+            if a is None or b is None or not same_cell(a, b, 1e-6):
                 failures.append(f"{name} {key}: ours {a} openpyxl {b}")
     for f in failures:
         print("MISMATCH", f)

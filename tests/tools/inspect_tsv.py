@@ -31,3 +31,27 @@ def run_inspect(cli, path, *options):
         else:
             cells[(int(f[0]), int(f[1]))] = (f[2], unescape(f[3]), unescape(f[4]), f[5] == "1")
     return sheets, cells
+
+
+def inspect_cells(cli, path):
+    """The sheets, the first sheet's cells as {(row, col): (kind, value, merged)}
+    with numbers as floats and Booleans as 0/1, and their display texts."""
+    sheets, stored = run_inspect(cli, path, "--cells")
+    cells, display = {}, {}
+    for key, (kind, value, shown, merged) in stored.items():
+        if kind in ("number", "datetime"):
+            value = float(value)
+        elif kind == "bool":
+            value = int(value)
+        cells[key] = (kind, value, merged)
+        display[key] = shown
+    return sheets, cells, display
+
+
+def same_cell(a, b, relative):
+    """Same kind and merged flag; numbers equal within the relative tolerance."""
+    if a[0] != b[0] or a[2] != b[2]:
+        return False
+    if a[0] in ("number", "datetime"):
+        return abs(a[1] - b[1]) <= relative * max(1.0, abs(b[1]))
+    return a[1] == b[1]
