@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <unordered_map>
 
 #include "common/encoding.h"
 #include "common/text.h"
@@ -16,6 +17,15 @@ namespace {
 bool IsXmlIllegal(char32_t cp) {
     return (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) || (cp >= 0xD800 && cp <= 0xDFFF) ||
            cp == 0xFFFE || cp == 0xFFFF;
+}
+
+// Element and attribute names come from the program, a few dozen in all:
+// their windows-1251 bytes are encoded once per thread and kept.
+void AppendName(std::string& out, const std::string& name) {
+    thread_local std::unordered_map<std::string, std::string> encoded;
+    auto it = encoded.find(name);
+    if (it == encoded.end()) it = encoded.emplace(name, EncodeWindows1251(name)).first;
+    out += it->second;
 }
 
 void AppendIndent(std::string& out, int depth) { out.append(static_cast<size_t>(depth) * 2, ' '); }
@@ -131,10 +141,10 @@ bool XmlElement::SerializeTreeChild(const XmlElement* child, int childDepth) {
 
 void XmlElement::Emit(std::string& out, int depth, std::ostream* stream) const {
     out += '<';
-    AppendWindows1251(out, name_);
+    AppendName(out, name_);
     for (const auto& [name, value] : attributes_) {
         out += ' ';
-        AppendWindows1251(out, name);
+        AppendName(out, name);
         out += "=\"";
         Escape(value, true, out, true);
         out += '"';
@@ -165,7 +175,7 @@ void XmlElement::Emit(std::string& out, int depth, std::ostream* stream) const {
         AppendIndent(out, depth);
     }
     out += "</";
-    AppendWindows1251(out, name_);
+    AppendName(out, name_);
     out += '>';
 }
 
@@ -195,6 +205,11 @@ std::string EscapeXmlText(std::string_view value) {
 
 long FirstXmlIllegalChar(std::string_view value) {
     for (size_t pos = 0; pos < value.size();) {
+        const unsigned char c = static_cast<unsigned char>(value[pos]);
+        if (c >= 0x20 && c < 0x80) {
+            ++pos;
+            continue;
+        }
         char32_t cp = NextCodePoint(value, pos);
         if (IsXmlIllegal(cp)) return static_cast<long>(cp);
     }

@@ -31,9 +31,9 @@ DecimalForm MakeDecimalForm(double x) {
     auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 17);
     std::string_view s(buf, static_cast<size_t>(res.ptr - buf));
     size_t e = s.find('e');
-    d.digits.reserve(18);
-    for (size_t i = 0; i < e; ++i)
-        if (s[i] != '.') d.digits.push_back(s[i]);
+    // "d.ddd...": the digit before the point, then those after it.
+    d.digits.assign(1, s[0]);
+    if (e > 2) d.digits.append(s.data() + 2, e - 2);
     int exp10 = 0;
     std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp10);
     d.exponent = exp10 + 1;
