@@ -48,7 +48,10 @@ book_spec() {
 
 # one timed run: prints "wall_seconds cpu_seconds peak_kib"
 timed() {
-    /usr/bin/time -f '%e %U %S %M' -o "$work/t" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    local rc=0
+    /usr/bin/time -f '%e %U %S %M' -o "$work/t" "$@" >/dev/null 2>&1 || rc=$?
+    # convert exits 5 when it saved the file with the errors it found (--force)
+    ((rc == 0 || rc == 5)) || { echo "failed ($rc): $*" >&2; exit 1; }
     tail -n 1 "$work/t" | awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }'
 }
 
