@@ -185,9 +185,14 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
         return false;
     optionalSum("СтоимПродСФ", aLine.total, "19.2",
                 " (ошибка в столбце \"Стоимость продаж по СФ в рублях и копейках\")");
+    // The messages' suffixes are built only for the values that are there.
     for (const RateNames& r : format.rates) {
-        const std::string suffix = " (ошибка в стоимости продаж по ставке " + std::string(r.rate) + "%)";
-        optionalSum(r.lineBase, sums.*r.base, "19.2", suffix);
+        const std::string& base = sums.*r.base;
+        if (base.empty()) {
+            FField = r.lineBase;
+            continue;
+        }
+        optionalSum(r.lineBase, base, "19.2", " (ошибка в стоимости продаж по ставке " + std::string(r.rate) + "%)");
     }
     for (const RateNames& r : format.rates) {
         if (!r.tax) continue;
@@ -196,9 +201,10 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
         const std::string name(r.lineTax);
         if (tax.empty() && !base.empty() && !crossRule(name, ": Поле " + name + " должно быть заполнено!"))
             return false;
-        const std::string suffix = " (ошибка в сумме налога (НДС) по ставке " + std::string(r.rate) + "%)";
         FField = name;
-        if (!tax.empty() && CheckNumber(tax, "19.2", suffix)) SetLineSum(name, tax, suffix);
+        if (tax.empty()) continue;
+        const std::string suffix = " (ошибка в сумме налога (НДС) по ставке " + std::string(r.rate) + "%)";
+        if (CheckNumber(tax, "19.2", suffix)) SetLineSum(name, tax, suffix);
     }
     optionalSum(format.taxFree.line, sums.taxFree, "19.2", " (ошибка в стоимости продаж, освобожденных от налога)");
 

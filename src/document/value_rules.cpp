@@ -206,6 +206,9 @@ bool TXMLSalesBook::XmlSafe(std::string& aValue, std::string_view aName, std::st
 }
 
 std::string NormalizeLineSum(std::string_view aValue) {
+    // Most sums are digits with a sign or a point: nothing to change.
+    if (!aValue.empty() && aValue.find_first_not_of("0123456789.+-") == std::string_view::npos)
+        return std::string(aValue);
     std::string trimmed = ReplacedAll(Trim(aValue), ",", ".");
     std::string out;
     for (size_t pos = 0; pos < trimmed.size();) {

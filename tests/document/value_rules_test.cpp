@@ -163,6 +163,10 @@ TEST_F(Rules, ShortDates) {
 TEST(Normalisation, LineSumsAndTotals) {
     EXPECT_EQ(NormalizeLineSum(" 1\u00A0234,56 "), "1234.56");
     EXPECT_EQ(NormalizeLineSum("12"), "12");
+    EXPECT_EQ(NormalizeLineSum("-1234.50"), "-1234.50");
+    EXPECT_EQ(NormalizeLineSum("1234.5\t"), "1234.5");
+    EXPECT_EQ(NormalizeLineSum("1 234,5"), "1234.5");
+    EXPECT_EQ(NormalizeLineSum(""), "");
     EXPECT_EQ(NormalizeTotal(" 1\u00A0234,56 "), "1\u00A0234.56");
 }
 
