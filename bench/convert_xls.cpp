@@ -75,7 +75,8 @@ Measure ConvertInChild(const std::string& book, const fs::path& out, bool layout
 double XlrdLoadSeconds(const std::string& book) {
     const std::string cmd =
         "/usr/bin/python3 -c \"import sys, time, xlrd; t = time.perf_counter(); xlrd.open_workbook(sys.argv[1]); "
-        "print(time.perf_counter() - t)\" '" + book + "'";
+        "print(time.perf_counter() - t)\" '" +
+        book + "'";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     double s = -1;
@@ -97,8 +98,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i) {
         const fs::path book = work / ("sales-book-" + std::to_string(sizes[i]) + ".xls");
         if (!fs::exists(book)) {
-            const std::string cmd = "/usr/bin/python3 '" + script.string() + "' " + std::to_string(sizes[i]) + " '" +
-                                    book.string() + "'";
+            const std::string cmd =
+                "/usr/bin/python3 '" + script.string() + "' " + std::to_string(sizes[i]) + " '" + book.string() + "'";
             if (std::system(cmd.c_str()) != 0) {
                 std::fprintf(stderr, "cannot generate %s (python3-xlwt needed)\n", book.c_str());
                 return 2;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "workbook/cells.h"
 #include "numfmt/display_text.h"
 #include "numfmt/format_render.h"
+#include "workbook/cells.h"
 #include "workbook/workbook.h"
 
 namespace quill {
@@ -31,11 +31,16 @@ std::vector<ProbeCell> HeaderSearchMix(size_t count) {
     cells.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         int k = pick(rng);
-        if (k < 90) cells.push_back({{}, 0, {}});
-        else if (k < 95) cells.push_back({{TCellValueKind::WideText, false, 0, "Стоимость продаж"}, 0, "General"});
-        else if (k < 97) cells.push_back({{TCellValueKind::Number, false, amount(rng), {}}, 4, "#,##0.00"});
-        else if (k < 98) cells.push_back({{TCellValueKind::DateTime, false, 45000.0 + k, {}}, 164, "dd.mm.yyyy"});
-        else cells.push_back({{TCellValueKind::Number, false, static_cast<double>(k), {}}, 0, "General"});
+        if (k < 90)
+            cells.push_back({{}, 0, {}});
+        else if (k < 95)
+            cells.push_back({{TCellValueKind::WideText, false, 0, "Стоимость продаж"}, 0, "General"});
+        else if (k < 97)
+            cells.push_back({{TCellValueKind::Number, false, amount(rng), {}}, 4, "#,##0.00"});
+        else if (k < 98)
+            cells.push_back({{TCellValueKind::DateTime, false, 45000.0 + k, {}}, 164, "dd.mm.yyyy"});
+        else
+            cells.push_back({{TCellValueKind::Number, false, static_cast<double>(k), {}}, 0, "General"});
     }
     return cells;
 }

@@ -67,10 +67,11 @@ void Measure(const fs::path& book, int runs) {
     std::sort(cpu.begin(), cpu.end());
     double median = seconds[seconds.size() / 2];
     // The machines are shared: the processor time shows the load's own cost.
-    std::printf("%s: %.1f MB, %d cells stored; load median %.3f s wall (min %.3f), %.3f s processor, over %d "
-                "runs; %.2f M cells/s; peak RSS so far %.1f MB\n",
-                book.filename().c_str(), double(fs::file_size(book)) / 1e6, cells, median, seconds.front(),
-                cpu[cpu.size() / 2], runs, cells / median / 1e6, PeakRssKb() / 1024.0);
+    std::printf(
+        "%s: %.1f MB, %d cells stored; load median %.3f s wall (min %.3f), %.3f s processor, over %d "
+        "runs; %.2f M cells/s; peak RSS so far %.1f MB\n",
+        book.filename().c_str(), double(fs::file_size(book)) / 1e6, cells, median, seconds.front(), cpu[cpu.size() / 2],
+        runs, cells / median / 1e6, PeakRssKb() / 1024.0);
 }
 
 }  // namespace
@@ -80,9 +81,12 @@ int main(int argc, char** argv) {
     std::vector<fs::path> books;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--rows" && i + 1 < argc) rows = std::atoi(argv[++i]);
-        else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else books.push_back(a);
+        if (a == "--rows" && i + 1 < argc)
+            rows = std::atoi(argv[++i]);
+        else if (a == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else
+            books.push_back(a);
     }
     fs::path tmp;
     if (books.empty()) {
@@ -90,8 +94,10 @@ int main(int argc, char** argv) {
         fs::create_directories(tmp);
         for (const char* writer : {"xlwt", "soffice"}) {
             fs::path book = tmp / ("book-" + std::to_string(rows) + "-" + writer + ".xls");
-            if (Generate(book, rows, writer)) books.push_back(book);
-            else std::fprintf(stderr, "could not generate %s with %s\n", book.c_str(), writer);
+            if (Generate(book, rows, writer))
+                books.push_back(book);
+            else
+                std::fprintf(stderr, "could not generate %s with %s\n", book.c_str(), writer);
         }
     }
     int status = books.empty() ? 1 : 0;

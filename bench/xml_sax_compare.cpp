@@ -22,8 +22,8 @@ namespace {
 constexpr size_t kChunk = 256 * 1024;
 
 size_t WithTextReader(const std::string& text) {
-    xmlTextReaderPtr reader = xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                                                 XML_PARSE_NONET);
+    xmlTextReaderPtr reader =
+        xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
     size_t elements = 0;
     while (xmlTextReaderRead(reader) == 1)
         if (xmlTextReaderNodeType(reader) == XML_READER_TYPE_ELEMENT) {
@@ -88,8 +88,8 @@ void Time(const char* name, const std::string& text, int rounds, F f) {
         elements = f(text);
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::printf("%-14s %8.3f s (best of %d)  %6.1f MB/s  elements=%zu\n", name, best, rounds,
-                text.size() / best / 1e6, elements);
+    std::printf("%-14s %8.3f s (best of %d)  %6.1f MB/s  elements=%zu\n", name, best, rounds, text.size() / best / 1e6,
+                elements);
 }
 
 }  // namespace

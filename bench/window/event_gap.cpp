@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -33,7 +33,8 @@ public:
         const bool result = QApplication::notify(receiver, event);
         if (start >= 0 && clock_.nsecsElapsed() - start > longestHandler) {
             longestHandler = clock_.nsecsElapsed() - start;
-            longestWhat = QStringLiteral("event %1 to %2").arg(int(event->type())).arg(receiver->metaObject()->className());
+            longestWhat =
+                QStringLiteral("event %1 to %2").arg(int(event->type())).arg(receiver->metaObject()->className());
         }
         --depth_;
         return result;
@@ -70,11 +71,11 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     quill::ui::TfMain window(dir.filePath("settings.ini"));
-    window.SetPromptHook([](QMessageBox::Icon, const QString& caption, const QString& text,
-                            QMessageBox::StandardButtons) {
-        std::fprintf(stderr, "box: %s: %s\n", qPrintable(caption), qPrintable(text));
-        return QMessageBox::Ok;
-    });
+    window.SetPromptHook(
+        [](QMessageBox::Icon, const QString& caption, const QString& text, QMessageBox::StandardButtons) {
+            std::fprintf(stderr, "box: %s: %s\n", qPrintable(caption), qPrintable(text));
+            return QMessageBox::Ok;
+        });
     window.show();
     window.eINN->setText("7701234567");
     window.eKPP->setText("770101001");

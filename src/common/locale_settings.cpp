@@ -15,13 +15,11 @@ LocaleFormatSettings LocaleFormatSettings::Russian() {
     s.LongTimeFormat = "h:mm:ss";
     s.TimeAMString = "";
     s.TimePMString = "";
-    s.ShortMonthNames = {"янв", "фев", "мар", "апр", "май", "июн",
-                         "июл", "авг", "сен", "окт", "ноя", "дек"};
+    s.ShortMonthNames = {"янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен", "окт", "ноя", "дек"};
     s.LongMonthNames = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
                         "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
     s.ShortDayNames = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
-    s.LongDayNames = {"воскресенье", "понедельник", "вторник", "среда",
-                      "четверг",     "пятница",     "суббота"};
+    s.LongDayNames = {"воскресенье", "понедельник", "вторник", "среда", "четверг", "пятница", "суббота"};
     s.CurrencyString = "₽";
     s.CurrencyFormat = 3;  // 1 ₽
     s.NegCurrFormat = 8;   // -1 ₽
@@ -41,8 +39,7 @@ LocaleFormatSettings LocaleFormatSettings::EnglishUS() {
     s.LongTimeFormat = "h:mm:ss AMPM";
     s.TimeAMString = "AM";
     s.TimePMString = "PM";
-    s.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    s.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     s.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
                         "July",    "August",   "September", "October", "November", "December"};
     s.ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -27,8 +27,8 @@ struct LocaleFormatSettings {
     std::array<std::string, 7> ShortDayNames;  // Sunday first
     std::array<std::string, 7> LongDayNames;
     std::string CurrencyString;
-    int CurrencyFormat = 0;   // 0..3: $1, 1$, $ 1, 1 $
-    int NegCurrFormat = 0;    // 0..15, as the Windows locale defines them
+    int CurrencyFormat = 0;  // 0..3: $1, 1$, $ 1, 1 $
+    int NegCurrFormat = 0;   // 0..15, as the Windows locale defines them
     int CurrencyDecimals = 2;
 
     // Russian regional settings (the default of the program).

@@ -52,7 +52,9 @@ bool StopSignalArrived() { return gStopSignals.load(std::memory_order_relaxed) >
 // requested, so that a cancelled save ends without writing the rest.
 class FdBuffer : public std::streambuf {
 public:
-    FdBuffer(int fd, std::stop_token stop) : fd_(fd), stop_(std::move(stop)) { setp(buffer_, buffer_ + sizeof buffer_); }
+    FdBuffer(int fd, std::stop_token stop) : fd_(fd), stop_(std::move(stop)) {
+        setp(buffer_, buffer_ + sizeof buffer_);
+    }
     int Error() const { return error_; }
 
 protected:

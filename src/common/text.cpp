@@ -1,8 +1,8 @@
 // Text helpers: trimming, UTF-8 code points, locale case mapping, UTF-16.
 #include "common/text.h"
 
-#include <unicode/uchar.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 
 #include <mutex>
 

@@ -58,7 +58,7 @@ struct TDeclarationTable : TTableSink {
 };
 
 struct TDeclarationSummary {
-    int Section = 9;            // 9 or 91
+    int Section = 9;      // 9 or 91
     std::string Version;  // ВерсФорм: "5.08", "5.04"
     uint64_t Lines = 0;
     size_t HeaderRow = 0;  // table row of the numbered header

@@ -57,9 +57,7 @@ void TXMLSalesBook::Create(const std::string& aFileName, int32_t aCorrNum, bool 
     FCorrNo = aCorrNum;
 }
 
-XmlElement& TXMLSalesBook::BookElement(int aDataType) {
-    return Document->Child("Документ").Child(BookName(aDataType));
-}
+XmlElement& TXMLSalesBook::BookElement(int aDataType) { return Document->Child("Документ").Child(BookName(aDataType)); }
 
 void TXMLSalesBook::FinishCurrentLine() {
     if (!FCurrentInvoice || !Document) return;
@@ -114,8 +112,6 @@ void TXMLSalesBook::SetFormatSettings(const LocaleFormatSettings& aSettings) {
     FSettings = std::make_unique<LocaleFormatSettings>(aSettings);
 }
 
-const LocaleFormatSettings& TXMLSalesBook::Settings() const {
-    return FSettings ? *FSettings : DefaultFormatSettings();
-}
+const LocaleFormatSettings& TXMLSalesBook::Settings() const { return FSettings ? *FSettings : DefaultFormatSettings(); }
 
 }  // namespace quill

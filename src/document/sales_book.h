@@ -39,17 +39,17 @@ struct RateSums {
 // One row of the book as the line element takes it, in the order of its
 // attributes; the invoice numbers and dates are already split apart.
 struct InvoiceLine {
-    std::string rowNo{};                                               // НомерПор
-    std::string invoiceNo{}, invoiceDate{};                            // НомСчФПрод, ДатаСчФПрод
-    std::string correctionNo{}, correctionDate{};                      // НомИспрСчФ, ДатаИспрСчФ
-    std::string correctiveNo{}, correctiveDate{};                      // НомКСчФПрод, ДатаКСчФПрод
+    std::string rowNo{};                           // НомерПор
+    std::string invoiceNo{}, invoiceDate{};        // НомСчФПрод, ДатаСчФПрод
+    std::string correctionNo{}, correctionDate{};  // НомИспрСчФ, ДатаИспрСчФ
+    std::string correctiveNo{}, correctiveDate{};  // НомКСчФПрод, ДатаКСчФПрод
     std::string correctiveCorrectionNo{}, correctiveCorrectionDate{};  // НомИспрКСчФ, ДатаИспрКСчФ
     std::string currencyCode{};                                        // ОКВ
     std::string totalInCurrency{};                                     // СтоимПродСФВ
     std::string total{};                                               // СтоимПродСФ
-    RateSums sums{};                                                   // СтоимПродСФ20 … СтоимПродОсв
-    std::string operationCodes{};                                      // КодВидОпер, one or more
-    std::string goodsCode{};  // КодВидТовар: carried with the row, written by WriteKodTov
+    RateSums sums{};               // СтоимПродСФ20 … СтоимПродОсв
+    std::string operationCodes{};  // КодВидОпер, one or more
+    std::string goodsCode{};       // КодВидТовар: carried with the row, written by WriteKodTov
 };
 
 class TXMLSalesBook {

@@ -133,18 +133,19 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
 
     // Correction of the invoice.
     if (aLine.correctionNo.empty() != aLine.correctionDate.empty() &&
-        !crossRule("ДатаИспрСчФ", ": Поля \"Номер исправления счета-фактуры продавца\" и \"Дата исправления счета-фактуры "
+        !crossRule("ДатаИспрСчФ",
+                   ": Поля \"Номер исправления счета-фактуры продавца\" и \"Дата исправления счета-фактуры "
                    "продавца\" должны быть оба заполнены или оба не заполнены!"))
         return false;
     if (!aLine.correctionNo.empty() && !IntegerAtLeastOne(aLine.correctionNo) &&
-        !crossRule("НомИспрСчФ", ": Значение поля \"Номер исправления счета-фактуры продавца\" должно быть больше или равно 1!"))
+        !crossRule("НомИспрСчФ",
+                   ": Значение поля \"Номер исправления счета-фактуры продавца\" должно быть больше или равно 1!"))
         return false;
     optionalSum("НомИспрСчФ", aLine.correctionNo, "3", " (ошибка в номере исправления СФ)");
     optionalDate("ДатаИспрСчФ", aLine.correctionDate, " (ошибка в дате исправления СФ)");
 
     // Corrective invoice.
-    const bool correctiveCorrection =
-        !aLine.correctiveCorrectionNo.empty() || !aLine.correctiveCorrectionDate.empty();
+    const bool correctiveCorrection = !aLine.correctiveCorrectionNo.empty() || !aLine.correctiveCorrectionDate.empty();
     if (aLine.correctiveNo.empty() && (!aLine.correctiveDate.empty() || correctiveCorrection) &&
         !crossRule("НомКСчФПрод", ": Поле \"Номер корректировочного счета-фактуры продавца\" должно быть заполнено!"))
         return false;
@@ -156,11 +157,13 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
 
     // Correction of the corrective invoice.
     if (aLine.correctiveCorrectionNo.empty() != aLine.correctiveCorrectionDate.empty() &&
-        !crossRule("ДатаИспрКСчФ", ": Поля \"Номер исправления корректировочного счета-фактуры продавца\" и \"Дата исправления "
+        !crossRule("ДатаИспрКСчФ",
+                   ": Поля \"Номер исправления корректировочного счета-фактуры продавца\" и \"Дата исправления "
                    "корректировочного счета-фактуры продавца\" должны быть оба заполнены или оба не заполнены!"))
         return false;
     if (!aLine.correctiveCorrectionNo.empty() && !IntegerAtLeastOne(aLine.correctiveCorrectionNo) &&
-        !crossRule("НомИспрКСчФ", ": Значение поля \"Номер исправления корректировочного счета-фактуры продавца\" должно быть "
+        !crossRule("НомИспрКСчФ",
+                   ": Значение поля \"Номер исправления корректировочного счета-фактуры продавца\" должно быть "
                    "больше или равно 1!"))
         return false;
     optionalSum("НомИспрКСчФ", aLine.correctiveCorrectionNo, "3", " (ошибка в столбце \"Номер исправления кор. СФ\")");
@@ -181,7 +184,8 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
                 " (ошибка в столбце \"Стоимость продаж по СФ в валюте СФ\")");
 
     if (aLine.total.empty() && sums.taxFree.empty() &&
-        !crossRule("СтоимПродСФ", ": Должно быть заполнено хотя бы одно из двух значений: СтоимПродСФ или СтоимПродОсв!"))
+        !crossRule("СтоимПродСФ",
+                   ": Должно быть заполнено хотя бы одно из двух значений: СтоимПродСФ или СтоимПродОсв!"))
         return false;
     optionalSum("СтоимПродСФ", aLine.total, "19.2",
                 " (ошибка в столбце \"Стоимость продаж по СФ в рублях и копейках\")");
@@ -208,7 +212,8 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
     }
     optionalSum(format.taxFree.line, sums.taxFree, "19.2", " (ошибка в стоимости продаж, освобожденных от налога)");
 
-    if (aLine.operationCodes.empty() && !crossRule("КодВидОпер", ": Код вида операции должен быть заполнен!")) return false;
+    if (aLine.operationCodes.empty() && !crossRule("КодВидОпер", ": Код вида операции должен быть заполнен!"))
+        return false;
     for (const std::string& item : SplitOperationCodes(aLine.operationCodes)) {
         if (IsBlank(item)) continue;
         std::string code = TwoDigitCode(Trim(item));
@@ -221,8 +226,7 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
 }
 
 void TXMLSalesBook::WriteSvedTovProsled(const std::string& aRegNom, const std::string& aOKEI,
-                                        const std::string& aColTov, const std::string& aStoimTov,
-                                        int /*aDataType*/) {
+                                        const std::string& aColTov, const std::string& aStoimTov, int /*aDataType*/) {
     if (!FCurrentInvoice) return;
     XmlElement& sved = FCurrentInvoice->AppendChild("СвРегНом");
     auto set = [&](const char* name, const std::string& value, bool passed, const char* suffix) {

@@ -116,8 +116,8 @@ bool TXMLSalesBook::CheckText(const std::string& aValue, const std::string& aRul
 
 bool TXMLSalesBook::CheckNumber(const std::string& aValue, const std::string& aRule, const std::string& aSuffix) {
     if (aValue.find(' ') != std::string::npos) {
-        ReportRow(": Строка \"" + aValue +
-                  "\" не может быть отформатирована как число - в ней содержатся пробелы! " + aSuffix);
+        ReportRow(": Строка \"" + aValue + "\" не может быть отформатирована как число - в ней содержатся пробелы! " +
+                  aSuffix);
         return false;
     }
     const std::string rule = ReplacedAll(aRule, ",", ".");
@@ -125,8 +125,7 @@ bool TXMLSalesBook::CheckNumber(const std::string& aValue, const std::string& aR
     size_t point = value.find('.');
     if (point != std::string::npos && value.find('.', point + 1) != std::string::npos) {
         ReportRow(": Строка \"" + aValue +
-                  "\" не может быть отформатирована как число - в ней содержится более одного разделителя!" +
-                  aSuffix);
+                  "\" не может быть отформатирована как число - в ней содержится более одного разделителя!" + aSuffix);
         return false;
     }
     size_t rulePoint = rule.find('.');
@@ -162,8 +161,7 @@ bool TXMLSalesBook::CheckDate(const std::string& aDate, bool aReport, const std:
         fail(": В дате не может содержаться пробела. Ошибка в значении \"" + aDate +
              "\", должен быть формат \"ДД.ММ.ГГГГ\".");
     if (form.fault == DateFault::None) return true;
-    fail(": Неверный формат даты \"" + aDate + "\", должен быть \"ДД.ММ.ГГГГ\": '" + aDate +
-         "' is not a valid date.");
+    fail(": Неверный формат даты \"" + aDate + "\", должен быть \"ДД.ММ.ГГГГ\": '" + aDate + "' is not a valid date.");
     return FFormWithErrors;
 }
 

@@ -15,8 +15,8 @@ namespace {
 // Characters outside XML 1.0's Char production: controls other than tab, LF
 // and CR, surrogates, U+FFFE and U+FFFF.
 bool IsXmlIllegal(char32_t cp) {
-    return (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) || (cp >= 0xD800 && cp <= 0xDFFF) ||
-           cp == 0xFFFE || cp == 0xFFFF;
+    return (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE ||
+           cp == 0xFFFF;
 }
 
 // Element and attribute names come from the program, a few dozen in all:
@@ -45,27 +45,27 @@ void Escape(std::string_view value, bool attribute, std::string& out, bool windo
         }
         char32_t cp = NextCodePoint(value, pos);
         switch (cp) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"':
-                if (attribute)
-                    out += "&quot;";
-                else
-                    out += '"';
-                break;
-            // Kept as references in attributes so that a reader's value
-            // normalisation does not turn them into spaces.
-            case 0x09: out += attribute ? "&#9;" : "\t"; break;
-            case 0x0A: out += attribute ? "&#10;" : "\n"; break;
-            case 0x0D: out += "&#13;"; break;
-            default:
-                if (IsXmlIllegal(cp))
-                    out += ' ';
-                else if (windows1251)
-                    AppendWindows1251(out, cp);
-                else
-                    out.append(value.data() + start, pos - start);
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            if (attribute)
+                out += "&quot;";
+            else
+                out += '"';
+            break;
+        // Kept as references in attributes so that a reader's value
+        // normalisation does not turn them into spaces.
+        case 0x09: out += attribute ? "&#9;" : "\t"; break;
+        case 0x0A: out += attribute ? "&#10;" : "\n"; break;
+        case 0x0D: out += "&#13;"; break;
+        default:
+            if (IsXmlIllegal(cp))
+                out += ' ';
+            else if (windows1251)
+                AppendWindows1251(out, cp);
+            else
+                out.append(value.data() + start, pos - start);
         }
     }
 }

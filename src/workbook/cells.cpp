@@ -107,8 +107,8 @@ void TCell::SetValue(const TCellValueView& value) {
     // A date-time written over another kind into a "General" cell gets the
     // built-in date format (list index 13, format number 14).
     const TCellValueView old = Value();
-    if (value.kind == TCellValueKind::DateTime && old.kind != TCellValueKind::DateTime &&
-        FormatStringIndex() == 0 && Common().FormatStringsTable->FormatsCount() > 13)
+    if (value.kind == TCellValueKind::DateTime && old.kind != TCellValueKind::DateTime && FormatStringIndex() == 0 &&
+        Common().FormatStringsTable->FormatsCount() > 13)
         SetFormatStringIndex(13);
 
     const bool store = value.kind != TCellValueKind::Null;
@@ -118,9 +118,7 @@ void TCell::SetValue(const TCellValueView& value) {
         switch (value.kind) {
         case TCellValueKind::Boolean: same = old.boolean == value.boolean; break;
         case TCellValueKind::Number:
-        case TCellValueKind::DateTime:
-            same = std::memcmp(&old.number, &value.number, sizeof(double)) == 0;
-            break;
+        case TCellValueKind::DateTime: same = std::memcmp(&old.number, &value.number, sizeof(double)) == 0; break;
         case TCellValueKind::WideText:
         case TCellValueKind::AnsiText: same = old.text == value.text; break;
         default: break;
@@ -476,8 +474,6 @@ void TCells::CopyFrom(const TCells& other) {
     RebuildIndex();
 }
 
-size_t TCells::MemoryUsed() const {
-    return FItems.capacity() * sizeof(TCellRec) + FPool.capacity();
-}
+size_t TCells::MemoryUsed() const { return FItems.capacity() * sizeof(TCellRec) + FPool.capacity(); }
 
 }  // namespace quill

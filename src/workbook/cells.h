@@ -17,8 +17,8 @@
 
 #include "common/locale_settings.h"
 #include "numfmt/cell_value.h"
-#include "workbook/item_index.h"
 #include "workbook/formatted_item.h"
+#include "workbook/item_index.h"
 
 namespace quill {
 
@@ -31,7 +31,7 @@ struct TCellRec {
         struct {
             uint32_t Offset;  // into the text pool
             uint32_t Length;
-        } Text;             // WideText (UTF-8), AnsiText (bytes)
+        } Text;  // WideText (UTF-8), AnsiText (bytes)
     };
     uint32_t Row;
     uint32_t XF;

@@ -140,7 +140,7 @@ TFileContent DetectFileContent(const std::string& path) {
     switch (DetectWorkbookKind(head)) {
     case TWorkbookFileKind::Compound:
         return CompoundCut(std::string_view(head).substr(0, 512), size) ? TFileContent::CompoundCut
-                                                                         : TFileContent::Compound;
+                                                                        : TFileContent::Compound;
     case TWorkbookFileKind::Zip:
         if (!ZipHasEnd(in, size)) return TFileContent::ZipCut;
         return IsOpenDocument(head) ? TFileContent::OpenDocument : TFileContent::Zip;
@@ -156,8 +156,7 @@ std::string OpenFailureReason(const std::string& path, const std::exception* fai
     const auto* core = dynamic_cast<const ECoreError*>(failure);
     if (core && core->Fault() == TFileFault::Encrypted) return "файл защищён паролем";
     static constexpr const char* kOpenDocument = "файл не является книгой Excel (это документ OpenDocument)";
-    static constexpr const char* kResave =
-        " не поддерживается; сохраните книгу в формате Excel 97–2003 или .xlsx";
+    static constexpr const char* kResave = " не поддерживается; сохраните книгу в формате Excel 97–2003 или .xlsx";
     if (core && core->Fault() == TFileFault::OldFormat) return std::string("формат Excel 5.0/95") + kResave;
 
     switch (DetectFileContent(path)) {

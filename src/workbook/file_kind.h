@@ -23,21 +23,21 @@ TWorkbookFileKind DetectWorkbookFileKind(const std::string& path);
 
 // What a file holds, as far as its bytes tell, for explaining a failed open.
 enum class TFileContent {
-    Missing,         // no such file
-    Directory,       // a folder, not a file
-    Unreadable,      // exists but cannot be read (permissions)
-    Empty,           // 0 bytes
-    Compound,        // a compound file (.xls and other Office 97-2003 files)
-    CompoundCut,     // a compound file that ends before the sectors its header lists
-    Zip,             // a zip package (.xlsx)
-    ZipCut,          // a zip package without its central directory: cut short
-    OpenDocument,    // a zip package of another OpenDocument file (.odt, .odp)
+    Missing,            // no such file
+    Directory,          // a folder, not a file
+    Unreadable,         // exists but cannot be read (permissions)
+    Empty,              // 0 bytes
+    Compound,           // a compound file (.xls and other Office 97-2003 files)
+    CompoundCut,        // a compound file that ends before the sectors its header lists
+    Zip,                // a zip package (.xlsx)
+    ZipCut,             // a zip package without its central directory: cut short
+    OpenDocument,       // a zip package of another OpenDocument file (.odt, .odp)
     OpenDocumentSheet,  // an OpenDocument spreadsheet (.ods)
-    OldWorksheet,    // an Excel 2.x-4.0 worksheet (a bare BIFF2-4 record stream)
-    Html,            // a web page (often saved by other programs under an .xls name)
-    Xml,             // an XML file (such as the Excel 2003 XML spreadsheet)
-    Text,            // plain text: CSV, tab-separated or other
-    Other,           // something else
+    OldWorksheet,       // an Excel 2.x-4.0 worksheet (a bare BIFF2-4 record stream)
+    Html,               // a web page (often saved by other programs under an .xls name)
+    Xml,                // an XML file (such as the Excel 2003 XML spreadsheet)
+    Text,               // plain text: CSV, tab-separated or other
+    Other,              // something else
 };
 
 // What the file at path holds (reads its first bytes, and for a compound

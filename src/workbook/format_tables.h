@@ -20,23 +20,58 @@
 namespace quill {
 
 enum TCellHAlignment : uint8_t {
-    xlHAlignGeneral, xlHAlignLeft, xlHAlignCenter, xlHAlignRight, xlHAlignFill, xlHAlignJustify,
+    xlHAlignGeneral,
+    xlHAlignLeft,
+    xlHAlignCenter,
+    xlHAlignRight,
+    xlHAlignFill,
+    xlHAlignJustify,
     xlHAlignCenterAcrossSelection,
 };
 enum TCellVAlignment : uint8_t { xlVAlignTop, xlVAlignCenter, xlVAlignBottom, xlVAlignJustify };
 enum TCellBorderIndex : uint8_t { xlBorderLeft, xlBorderRight, xlBorderTop, xlBorderBottom, xlBorderAll };
 enum TXLBorderStyle : uint8_t {
-    bsNone, bsThin, bsMedium, bsDashed, bsDotted, bsThick, bsDouble, bsHair, bsMediumDashed, bsDashDot,
-    bsMediumDashDot, bsDashDotDot, bsMediumDashDotDot, bsSlantedDashDot,
+    bsNone,
+    bsThin,
+    bsMedium,
+    bsDashed,
+    bsDotted,
+    bsThick,
+    bsDouble,
+    bsHair,
+    bsMediumDashed,
+    bsDashDot,
+    bsMediumDashDot,
+    bsDashDotDot,
+    bsMediumDashDotDot,
+    bsSlantedDashDot,
 };
 enum TXLPattern : uint8_t {
-    xlPatternNone, xlPatternSolid, xlPatternGray50, xlPatternGray75, xlPatternGray25, xlPatternHorizontal,
-    xlPatternVertical, xlPatternDown, xlPatternUp, xlPatternCrissCross, xlPatternChecker,
-    xlPatternLightHorizontal, xlPatternLightVertical, xlPatternLightDown, xlPatternLightUp, xlPatternGrid,
-    xlPatternSemiGray75, xlPatternGray16, xlPatternGray8,
+    xlPatternNone,
+    xlPatternSolid,
+    xlPatternGray50,
+    xlPatternGray75,
+    xlPatternGray25,
+    xlPatternHorizontal,
+    xlPatternVertical,
+    xlPatternDown,
+    xlPatternUp,
+    xlPatternCrissCross,
+    xlPatternChecker,
+    xlPatternLightHorizontal,
+    xlPatternLightVertical,
+    xlPatternLightDown,
+    xlPatternLightUp,
+    xlPatternGrid,
+    xlPatternSemiGray75,
+    xlPatternGray16,
+    xlPatternGray8,
 };
 enum TXLFontUnderlineStyle : uint8_t {
-    xlFontUnderlineNone, xlFontUnderlineSingle, xlFontUnderlineDouble, xlFontUnderlineSingleAcc,
+    xlFontUnderlineNone,
+    xlFontUnderlineSingle,
+    xlFontUnderlineDouble,
+    xlFontUnderlineSingleAcc,
     xlFontUnderlineDoubleAcc,
 };
 enum TXLFontSSStyle : uint8_t { xlFontSSNone, xlFontSSSuper, xlFontSSSub };
@@ -96,16 +131,14 @@ struct TFontData {
 
 struct TXFDataHash {
     size_t operator()(const TXFData& r) const {
-        return std::hash<std::string_view>()(
-            std::string_view(reinterpret_cast<const char*>(&r), sizeof(TXFData)));
+        return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(&r), sizeof(TXFData)));
     }
 };
 struct TFontDataHash {
     size_t operator()(const TFontData& r) const {
         const uint64_t flags = uint64_t(r.Bold) | uint64_t(r.Italic) << 1 | uint64_t(r.Underline) << 2 |
                                uint64_t(r.StrikeOut) << 3 | uint64_t(r.UnderlineStyle) << 8 |
-                               uint64_t(r.SSStyle) << 16 | uint64_t(r.ColorIndex) << 24 |
-                               uint64_t(r.Height) << 32;
+                               uint64_t(r.SSStyle) << 16 | uint64_t(r.ColorIndex) << 24 | uint64_t(r.Height) << 32;
         return std::hash<std::string>()(r.Name) ^ (flags * 0x9E3779B97F4A7C15ull);
     }
 };

@@ -76,18 +76,32 @@ public:
         if (v < 0 || v >= FormatStringsCount()) RaiseListIndexError(v);
         EditXF([v](TXFData& x) { return Put(x.FormatIndex, static_cast<uint16_t>(v)); }, true, true);
     }
-    void SetHAlign(TCellHAlignment v) { EditXF([v](TXFData& x) { return Put(x.HAlign, v); }, v != xlHAlignGeneral, true); }
-    void SetVAlign(TCellVAlignment v) { EditXF([v](TXFData& x) { return Put(x.VAlign, v); }, v != xlVAlignTop, true); }
-    void SetWrap(bool v) { EditXF([v](TXFData& x) { return Put(x.Wrap, v); }, v, true); }
-    void SetRotation(uint8_t v) { EditXF([v](TXFData& x) { return Put(x.Rotation, v); }, v != 0, true); }
+    void SetHAlign(TCellHAlignment v) {
+        EditXF([v](TXFData& x) { return Put(x.HAlign, v); }, v != xlHAlignGeneral, true);
+    }
+    void SetVAlign(TCellVAlignment v) {
+        EditXF([v](TXFData& x) { return Put(x.VAlign, v); }, v != xlVAlignTop, true);
+    }
+    void SetWrap(bool v) {
+        EditXF([v](TXFData& x) { return Put(x.Wrap, v); }, v, true);
+    }
+    void SetRotation(uint8_t v) {
+        EditXF([v](TXFData& x) { return Put(x.Rotation, v); }, v != 0, true);
+    }
     void SetIndent(uint8_t v) {
         if (v > 15) v = 15;
         EditXF([v](TXFData& x) { return Put(x.Indent, v); }, v != 0, true);
     }
     // Rows and columns do not pass Merged and Locked on to their cells.
-    void SetMergedMark(bool v) { EditXF([v](TXFData& x) { return Put(x.Merge, v); }, v, false); }
-    void SetLocked(bool v) { EditXF([v](TXFData& x) { return Put(x.Locked, v); }, !v, false); }
-    void SetFillPattern(TXLPattern v) { EditXF([v](TXFData& x) { return Put(x.FillPattern, v); }, v != xlPatternNone, true); }
+    void SetMergedMark(bool v) {
+        EditXF([v](TXFData& x) { return Put(x.Merge, v); }, v, false);
+    }
+    void SetLocked(bool v) {
+        EditXF([v](TXFData& x) { return Put(x.Locked, v); }, !v, false);
+    }
+    void SetFillPattern(TXLPattern v) {
+        EditXF([v](TXFData& x) { return Put(x.FillPattern, v); }, v != xlPatternNone, true);
+    }
     void SetFillPatternFGColorIndex(TXLColorIndex v) {
         EditXF([v](TXFData& x) { return Put(x.FgColor, v); }, v != kAutoFgColor, true);
     }
@@ -97,32 +111,50 @@ public:
     void SetFillPatternFGColorRGB(uint32_t rgb) { SetFillPatternFGColorIndex(Palette().NearestColorIndex(rgb)); }
     void SetFillPatternBGColorRGB(uint32_t rgb) { SetFillPatternBGColorIndex(Palette().NearestColorIndex(rgb)); }
     void SetBorderColorIndex(TCellBorderIndex b, TXLColorIndex v) {
-        EditXF([b, v](TXFData& x) {
-            bool changed = false;
-            if (b == xlBorderLeft || b == xlBorderAll) changed |= Put(x.LeftBorderColor, v);
-            if (b == xlBorderRight || b == xlBorderAll) changed |= Put(x.RightBorderColor, v);
-            if (b == xlBorderTop || b == xlBorderAll) changed |= Put(x.TopBorderColor, v);
-            if (b == xlBorderBottom || b == xlBorderAll) changed |= Put(x.BottomBorderColor, v);
-            return changed;
-        }, true, true);
+        EditXF(
+            [b, v](TXFData& x) {
+                bool changed = false;
+                if (b == xlBorderLeft || b == xlBorderAll) changed |= Put(x.LeftBorderColor, v);
+                if (b == xlBorderRight || b == xlBorderAll) changed |= Put(x.RightBorderColor, v);
+                if (b == xlBorderTop || b == xlBorderAll) changed |= Put(x.TopBorderColor, v);
+                if (b == xlBorderBottom || b == xlBorderAll) changed |= Put(x.BottomBorderColor, v);
+                return changed;
+            },
+            true, true);
     }
-    void SetBorderColorRGB(TCellBorderIndex b, uint32_t rgb) { SetBorderColorIndex(b, Palette().NearestColorIndex(rgb)); }
+    void SetBorderColorRGB(TCellBorderIndex b, uint32_t rgb) {
+        SetBorderColorIndex(b, Palette().NearestColorIndex(rgb));
+    }
     void SetBorderStyle(TCellBorderIndex b, TXLBorderStyle v) {
-        EditXF([b, v](TXFData& x) {
-            bool changed = false;
-            if (b == xlBorderLeft || b == xlBorderAll) changed |= Put(x.LeftBorderStyle, v);
-            if (b == xlBorderRight || b == xlBorderAll) changed |= Put(x.RightBorderStyle, v);
-            if (b == xlBorderTop || b == xlBorderAll) changed |= Put(x.TopBorderStyle, v);
-            if (b == xlBorderBottom || b == xlBorderAll) changed |= Put(x.BottomBorderStyle, v);
-            return changed;
-        }, true, true);
+        EditXF(
+            [b, v](TXFData& x) {
+                bool changed = false;
+                if (b == xlBorderLeft || b == xlBorderAll) changed |= Put(x.LeftBorderStyle, v);
+                if (b == xlBorderRight || b == xlBorderAll) changed |= Put(x.RightBorderStyle, v);
+                if (b == xlBorderTop || b == xlBorderAll) changed |= Put(x.TopBorderStyle, v);
+                if (b == xlBorderBottom || b == xlBorderAll) changed |= Put(x.BottomBorderStyle, v);
+                return changed;
+            },
+            true, true);
     }
-    void SetFontBold(bool v) { EditFont([v](TFontData& f) { return Put(f.Bold, v); }); }
-    void SetFontItalic(bool v) { EditFont([v](TFontData& f) { return Put(f.Italic, v); }); }
-    void SetFontUnderline(bool v) { EditFont([v](TFontData& f) { return Put(f.Underline, v); }); }
-    void SetFontStrikeOut(bool v) { EditFont([v](TFontData& f) { return Put(f.StrikeOut, v); }); }
-    void SetFontUnderlineStyle(TXLFontUnderlineStyle v) { EditFont([v](TFontData& f) { return Put(f.UnderlineStyle, v); }); }
-    void SetFontSSStyle(TXLFontSSStyle v) { EditFont([v](TFontData& f) { return Put(f.SSStyle, v); }); }
+    void SetFontBold(bool v) {
+        EditFont([v](TFontData& f) { return Put(f.Bold, v); });
+    }
+    void SetFontItalic(bool v) {
+        EditFont([v](TFontData& f) { return Put(f.Italic, v); });
+    }
+    void SetFontUnderline(bool v) {
+        EditFont([v](TFontData& f) { return Put(f.Underline, v); });
+    }
+    void SetFontStrikeOut(bool v) {
+        EditFont([v](TFontData& f) { return Put(f.StrikeOut, v); });
+    }
+    void SetFontUnderlineStyle(TXLFontUnderlineStyle v) {
+        EditFont([v](TFontData& f) { return Put(f.UnderlineStyle, v); });
+    }
+    void SetFontSSStyle(TXLFontSSStyle v) {
+        EditFont([v](TFontData& f) { return Put(f.SSStyle, v); });
+    }
     void SetFontName(std::string_view v) {
         EditFont([v](TFontData& f) {
             if (f.Name == v) return false;
@@ -130,9 +162,13 @@ public:
             return true;
         });
     }
-    void SetFontColorIndex(TXLColorIndex v) { EditFont([v](TFontData& f) { return Put(f.ColorIndex, v); }); }
+    void SetFontColorIndex(TXLColorIndex v) {
+        EditFont([v](TFontData& f) { return Put(f.ColorIndex, v); });
+    }
     void SetFontColorRGB(uint32_t rgb) { SetFontColorIndex(Palette().NearestColorIndex(rgb)); }
-    void SetFontHeight(uint16_t v) { EditFont([v](TFontData& f) { return Put(f.Height, v); }); }
+    void SetFontHeight(uint16_t v) {
+        EditFont([v](TFontData& f) { return Put(f.Height, v); });
+    }
 
     // Loads the item's XF record into the table's edit buffer, lets mutate
     // change it (it answers false when the field already had the value), and

@@ -24,7 +24,7 @@ public:
         const size_t mask = FSlots.size() - 1;
         const uint64_t h = Hash(key);
         const uint32_t tag = Tag(h);
-        for (size_t i = Start(key); ; i = (i + 1) & mask) {
+        for (size_t i = Start(key);; i = (i + 1) & mask) {
             const uint32_t s = FSlots[i];
             if (s == 0) return kNone;
             if ((s & kTagMask) == tag && keyOf((s & kPosMask) - 1) == key) return (s & kPosMask) - 1;

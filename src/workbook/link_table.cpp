@@ -1,8 +1,8 @@
 // Defined names and external references as read from a workbook.
 #include "workbook/link_table.h"
 
-#include "common/text.h"
 #include "common/code_page.h"
+#include "common/text.h"
 #include "workbook/workbook_error.h"
 
 namespace quill {
@@ -17,9 +17,9 @@ uint16_t Word(std::string_view d, size_t at) {
 
 const char* BuiltInName(unsigned code) {
     static const char* const names[] = {
-        "Consolidate_Area", "Auto_Open", "Auto_Close", "Extract", "Database", "Criteria",
-        "Print_Area", "Print_Titles", "Recorder", "Data_Form", "Auto_Activate", "Auto_Deactivate",
-        "Sheet_Title", "_FilterDatabase",
+        "Consolidate_Area", "Auto_Open",       "Auto_Close",   "Extract",         "Database",
+        "Criteria",         "Print_Area",      "Print_Titles", "Recorder",        "Data_Form",
+        "Auto_Activate",    "Auto_Deactivate", "Sheet_Title",  "_FilterDatabase",
     };
     return code < std::size(names) ? names[code] : "";
 }
@@ -73,7 +73,10 @@ void TXLSLinkTable::AddName(std::string_view data, int codePage) {
     for (size_t p = 0; p < rgce.size() && plain;) {
         const unsigned ptg = static_cast<unsigned char>(rgce[p]);
         if (ptg == 0x3B || ptg == 0x5B || ptg == 0x7B) {  // area 3-D
-            if (p + 11 > rgce.size()) { plain = false; break; }
+            if (p + 11 > rgce.size()) {
+                plain = false;
+                break;
+            }
             const unsigned ixti = Word(rgce, p + 1);
             TRangeRect r;
             r.RowFrom = Word(rgce, p + 3);
@@ -84,7 +87,10 @@ void TXLSLinkTable::AddName(std::string_view data, int codePage) {
             areas.push_back(r);
             p += 11;
         } else if (ptg == 0x3A || ptg == 0x5A || ptg == 0x7A) {  // cell 3-D
-            if (p + 7 > rgce.size()) { plain = false; break; }
+            if (p + 7 > rgce.size()) {
+                plain = false;
+                break;
+            }
             const unsigned ixti = Word(rgce, p + 1);
             TRangeRect r;
             r.RowFrom = r.RowTo = Word(rgce, p + 3);

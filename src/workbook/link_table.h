@@ -13,9 +13,9 @@
 namespace quill {
 
 struct TDefinedName {
-    std::string Name;        // UTF-8; a built-in name as its text ("Print_Area")
+    std::string Name;  // UTF-8; a built-in name as its text ("Print_Area")
     bool BuiltIn = false;
-    int SheetIndex = -1;     // -1: a workbook-wide name
+    int SheetIndex = -1;  // -1: a workbook-wide name
     std::vector<TRangeRect> Areas;
 };
 

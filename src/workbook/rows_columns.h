@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "workbook/item_index.h"
 #include "workbook/formatted_item.h"
+#include "workbook/item_index.h"
 
 namespace quill {
 
@@ -17,7 +17,7 @@ class TCustomRowCols;
 struct TRowColRec {
     uint32_t Index = 0;
     uint32_t XF = 0;
-    double Size = 0;     // points (rows) or characters (columns)
+    double Size = 0;  // points (rows) or characters (columns)
     int32_t SizePx = 0;
     uint8_t OutlineLevel = 0;
     bool Hidden = false;

@@ -101,7 +101,8 @@ bool TSheet::IsMergedCell(uint32_t row, uint32_t col) const {
     if (FMergeIndexVersion != FMergeVersion) RebuildMergeIndex();
     if (FMergeLeaves == 0 || row < FMergeRowEdges.front() || row >= FMergeRowEdges.back()) return false;
     const size_t stripe =
-        size_t(std::upper_bound(FMergeRowEdges.begin(), FMergeRowEdges.end(), uint64_t(row)) - FMergeRowEdges.begin()) - 1;
+        size_t(std::upper_bound(FMergeRowEdges.begin(), FMergeRowEdges.end(), uint64_t(row)) - FMergeRowEdges.begin()) -
+        1;
     for (size_t n = stripe + FMergeLeaves; n >= 1; n >>= 1) {
         const uint32_t count = FMergeNodeCount[n];
         if (count == 0) continue;
@@ -189,8 +190,7 @@ void TSheet::CopyFrom(const TSheet& source) {
 // ---- TSheets --------------------------------------------------------------
 
 void TSheets::CheckIndex(int ind) const {
-    if (ind < 0 || ind >= Count())
-        throw EListError("List index (" + std::to_string(ind) + ") out of bounds !");
+    if (ind < 0 || ind >= Count()) throw EListError("List index (" + std::to_string(ind) + ") out of bounds !");
 }
 
 TSheet& TSheets::GetSheet(int ind) const {

@@ -28,8 +28,7 @@ const char* XLSErrorMessage(TXLSErrorCode code) {
 
 EXLSError::EXLSError(TXLSErrorCode code) : EXLSError(code, XLSErrorMessage(code)) {}
 
-EXLSError::EXLSError(TXLSErrorCode code, const std::string& message)
-    : ECoreError(message), FErrorCode(code) {}
+EXLSError::EXLSError(TXLSErrorCode code, const std::string& message) : ECoreError(message), FErrorCode(code) {}
 
 EXLSError EXLSError::CreateFmt(TXLSErrorCode code, const std::vector<std::string>& args) {
     const std::string pattern = XLSErrorMessage(code);

@@ -30,8 +30,8 @@ enum EntryType : uint8_t { kUnused = 0, kStorage = 1, kStream = 2, kRoot = 5 };
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 uint64_t Le64(const uint8_t* p) { return Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32); }
 
@@ -84,10 +84,10 @@ private:
     uint32_t FFirstDifat = 0, FDifatSectors = 0;
     std::vector<uint32_t> FFat;
     std::vector<uint32_t> FMiniFat;
-    std::vector<bool> FUsed;       // per sector: claimed by a chain
-    std::vector<bool> FMiniUsed;   // per mini sector
+    std::vector<bool> FUsed;      // per sector: claimed by a chain
+    std::vector<bool> FMiniUsed;  // per mini sector
     std::vector<DirEntry> FEntries;
-    std::vector<bool> FVisited;    // per directory entry: reached in the tree
+    std::vector<bool> FVisited;            // per directory entry: reached in the tree
     std::vector<uint64_t> FMiniContainer;  // file offset of each sector of the mini stream
 };
 

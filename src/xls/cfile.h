@@ -20,9 +20,9 @@ struct TCFileImage;
 class TCFileParser;
 
 enum TCFileCreateMode {
-    cfCreateNew,           // writer side, not supported by this reader
+    cfCreateNew,  // writer side, not supported by this reader
     cfCreateFromFile,
-    cfCreateNewInMemory,   // writer side, not supported by this reader
+    cfCreateNewInMemory,  // writer side, not supported by this reader
 };
 
 class TCFileItem {
@@ -47,8 +47,8 @@ public:
 
     // Reads up to count bytes at the position; answers the number read.
     int Read(void* buffer, int count);
-    bool ReadWord(uint16_t& value);    // exactly 2 bytes read
-    bool ReadDWord(uint32_t& value);   // exactly 4 bytes read
+    bool ReadWord(uint16_t& value);   // exactly 2 bytes read
+    bool ReadDWord(uint32_t& value);  // exactly 4 bytes read
     // True when at least one byte was read: a short read counts as success.
     bool ReadBytes(void* buffer, int size);
 
@@ -63,8 +63,8 @@ public:
 
 private:
     friend class TCFileParser;
-    TCFileStream(std::string name, std::shared_ptr<const TCFileImage> image,
-                 std::vector<uint64_t> unitOffsets, uint32_t unitSize, uint64_t size);
+    TCFileStream(std::string name, std::shared_ptr<const TCFileImage> image, std::vector<uint64_t> unitOffsets,
+                 uint32_t unitSize, uint64_t size);
 
     std::shared_ptr<const TCFileImage> FImage;
     std::vector<uint64_t> FUnitOffsets;  // file offset of each sector of the stream, in order

@@ -8,8 +8,7 @@ const char* CFileErrorMessage(TCFileErrorCode code) {
     case ECFILE_CREATE_DOCFILE: return "Can not create a file";
     case ECFILE_CREATE_STREAM: return "Can not create a stream";
     case ECFILE_CREATE_STORAGE: return "Can not create a storage";
-    case ECFILE_OPEN_DOCFILE:
-        return "Can not open a file (probably it is already opened or does not exist)";
+    case ECFILE_OPEN_DOCFILE: return "Can not open a file (probably it is already opened or does not exist)";
     case ECFILE_OPEN_STREAM: return "Can not open a stream";
     case ECFILE_OPEN_STORAGE: return "Can not open a storage";
     case ECFILE_STREAM_SETPOSITION: return "Can not set stream position";
@@ -18,8 +17,7 @@ const char* CFileErrorMessage(TCFileErrorCode code) {
     return "";
 }
 
-ECFileError::ECFileError(TCFileErrorCode code)
-    : ECoreError(CFileErrorMessage(code)), FErrorCode(code) {}
+ECFileError::ECFileError(TCFileErrorCode code) : ECoreError(CFileErrorMessage(code)), FErrorCode(code) {}
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "common/text.h"
 #include "common/code_page.h"
+#include "common/text.h"
 
 namespace quill {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "common/text.h"
 #include "common/code_page.h"
+#include "common/text.h"
 #include "workbook/link_table.h"
 #include "xls/xls_error.h"
 #include "xls/xls_file.h"
@@ -21,14 +21,13 @@ namespace rec {
 constexpr int FORMULA = 0x0006, EOF_ = 0x000A, PASSWORD = 0x0013, HEADER = 0x0014, FOOTER = 0x0015,
               EXTERNSHEET = 0x0017, NAME = 0x0018, NOTE = 0x001C, DATEMODE = 0x0022, EXTERNNAME = 0x0023,
               LEFTMARGIN = 0x0026, RIGHTMARGIN = 0x0027, TOPMARGIN = 0x0028, BOTTOMMARGIN = 0x0029,
-              PRINTHEADERS = 0x002A, PRINTGRIDLINES = 0x002B, FILEPASS = 0x002F, FONT = 0x0031,
-              CONTINUE = 0x003C, PANE = 0x0041, OBJ = 0x005D, COLINFO = 0x007D, WSBOOL = 0x0081,
-              HCENTER = 0x0083, VCENTER = 0x0084, BOUNDSHEET = 0x0085, PALETTE = 0x0092, SCL = 0x00A0,
-              SETUP = 0x00A1, MULRK = 0x00BD, MULBLANK = 0x00BE, XF = 0x00E0, MERGEDCELLS = 0x00E5,
-              MSODRAWINGGROUP = 0x00EB, MSODRAWING = 0x00EC, SST = 0x00FC, LABELSST = 0x00FD,
-              SUPBOOK = 0x01AE, TXO = 0x01B6, HLINK = 0x01B8, DV = 0x01BE, DIMENSIONS = 0x0200,
-              BLANK = 0x0201, NUMBER = 0x0203, LABEL = 0x0204, BOOLERR = 0x0205, STRING = 0x0207, ROW = 0x0208, WINDOW2 = 0x023E, RK = 0x027E,
-              FORMAT = 0x041E, SHRFMLA = 0x04BC, BOF = 0x0809, FEATHEADR = 0x0867;
+              PRINTHEADERS = 0x002A, PRINTGRIDLINES = 0x002B, FILEPASS = 0x002F, FONT = 0x0031, CONTINUE = 0x003C,
+              PANE = 0x0041, OBJ = 0x005D, COLINFO = 0x007D, WSBOOL = 0x0081, HCENTER = 0x0083, VCENTER = 0x0084,
+              BOUNDSHEET = 0x0085, PALETTE = 0x0092, SCL = 0x00A0, SETUP = 0x00A1, MULRK = 0x00BD, MULBLANK = 0x00BE,
+              XF = 0x00E0, MERGEDCELLS = 0x00E5, MSODRAWINGGROUP = 0x00EB, MSODRAWING = 0x00EC, SST = 0x00FC,
+              LABELSST = 0x00FD, SUPBOOK = 0x01AE, TXO = 0x01B6, HLINK = 0x01B8, DV = 0x01BE, DIMENSIONS = 0x0200,
+              BLANK = 0x0201, NUMBER = 0x0203, LABEL = 0x0204, BOOLERR = 0x0205, STRING = 0x0207, ROW = 0x0208,
+              WINDOW2 = 0x023E, RK = 0x027E, FORMAT = 0x041E, SHRFMLA = 0x04BC, BOF = 0x0809, FEATHEADR = 0x0867;
 }  // namespace rec
 
 // ---- formula decoder -------------------------------------------------------
@@ -58,8 +57,7 @@ void TXLSReader::ReadFromFile(const std::string& fileName, std::u16string_view p
     }
 }
 
-void TXLSReader::ReadFromStream(std::istream* stream, std::u16string_view password,
-                                const TReaderOptions& options) {
+void TXLSReader::ReadFromStream(std::istream* stream, std::u16string_view password, const TReaderOptions& options) {
     if (!stream) return;
     FOptions = options;
     FPassword = std::u16string(password);
@@ -68,8 +66,7 @@ void TXLSReader::ReadFromStream(std::istream* stream, std::u16string_view passwo
     Read(*cfile);
 }
 
-void TXLSReader::ReadFromBytes(std::string_view bytes, std::u16string_view password,
-                               const TReaderOptions& options) {
+void TXLSReader::ReadFromBytes(std::string_view bytes, std::u16string_view password, const TReaderOptions& options) {
     FOptions = options;
     FPassword = std::u16string(password);
     FXLSFile.Clear();
@@ -84,8 +81,10 @@ TCFileStream* FindWorkbookStream(TCFile& cfile) {
     if (item && !item->IsStorage()) return static_cast<TCFileStream*>(item);
     EXLSError error = EXLSError::CreateFmt(EXLS_STREAMNOTFOUND, {"Workbook"});
     // What the document holds instead tells the user what to do.
-    if (cfile.Root().FindItem("Book")) error.SetFault(TFileFault::OldFormat);
-    else if (cfile.Root().FindItem("EncryptedPackage")) error.SetFault(TFileFault::Encrypted);
+    if (cfile.Root().FindItem("Book"))
+        error.SetFault(TFileFault::OldFormat);
+    else if (cfile.Root().FindItem("EncryptedPackage"))
+        error.SetFault(TFileFault::Encrypted);
     throw error;
 }
 
@@ -242,8 +241,10 @@ void TXLSReader::DispatchRecord() {
 void TXLSReader::ReadBOF() {
     ++FBOFEOFCounter;
     if (FBOFEOFCounter == 0) {
-        if (!FGlobalSubstreamRead) FGlobalSubstreamRead = true;
-        else ++FCurrentSheetIndex;
+        if (!FGlobalSubstreamRead)
+            FGlobalSubstreamRead = true;
+        else
+            ++FCurrentSheetIndex;
     }
     Consumed();
 }
@@ -251,8 +252,10 @@ void TXLSReader::ReadBOF() {
 void TXLSReader::ReadEOF() {
     --FBOFEOFCounter;
     if (FBOFEOFCounter == 0) {
-        if (!FGlobalSubstreamRead) FGlobalSubstreamRead = true;
-        else ++FCurrentSheetIndex;
+        if (!FGlobalSubstreamRead)
+            FGlobalSubstreamRead = true;
+        else
+            ++FCurrentSheetIndex;
     }
     Consumed();
 }
@@ -356,7 +359,8 @@ void TXLSReader::ReadXF() {
     x.Locked = (w4 & 0x0001) != 0;
     x.StyleXF = (w4 & 0x0004) != 0;
     const unsigned halign = w6 & 0x7;
-    x.HAlign = static_cast<TCellHAlignment>(halign <= xlHAlignCenterAcrossSelection ? halign : unsigned(xlHAlignGeneral));
+    x.HAlign =
+        static_cast<TCellHAlignment>(halign <= xlHAlignCenterAcrossSelection ? halign : unsigned(xlHAlignGeneral));
     x.Wrap = (w6 & 0x0008) != 0;
     const unsigned valign = (w6 >> 4) & 0x7;
     x.VAlign = static_cast<TCellVAlignment>(valign <= xlVAlignJustify ? valign : unsigned(xlVAlignBottom));
@@ -480,9 +484,9 @@ void TXLSReader::CloseFormulas() {
         TCell cell;
         if (!cells.FindCell(f.Row, f.Col, cell)) continue;
         const std::string& entry = FFormulas[f.Index];
-        const uint16_t options = entry.size() >= 2
-            ? static_cast<uint16_t>(static_cast<unsigned char>(entry[0]) | static_cast<unsigned char>(entry[1]) << 8)
-            : 0;
+        const uint16_t options = entry.size() >= 2 ? static_cast<uint16_t>(static_cast<unsigned char>(entry[0]) |
+                                                                           static_cast<unsigned char>(entry[1]) << 8)
+                                                   : 0;
         const std::string_view tokens = entry.size() >= 2 ? std::string_view(entry).substr(2) : std::string_view();
         std::string text;
         bool decoded = false;

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "xls/biff_stream.h"
-#include "xls/cfile.h"
 #include "numfmt/value_type.h"
 #include "workbook/workbook.h"
+#include "xls/biff_stream.h"
+#include "xls/cfile.h"
 
 namespace quill {
 
@@ -60,7 +60,10 @@ public:
     void AddDrawingGroup(std::string_view data) { FGroupBytes += data.size(); }
     void AddDrawing(int sheet, std::string_view data) { Add(sheet, data); }
     void AddObject(int sheet, std::string_view data) { Add(sheet, data); }
-    void AddTextObject(int sheet, int part, std::string_view data) { (void)part; Add(sheet, data); }
+    void AddTextObject(int sheet, int part, std::string_view data) {
+        (void)part;
+        Add(sheet, data);
+    }
     void AddNote(int sheet, std::string_view data) { Add(sheet, data); }
     size_t RecordCount() const { return FRecords; }
 

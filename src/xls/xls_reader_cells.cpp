@@ -86,8 +86,10 @@ void TXLSReader::ReadLabelSST() {
         return;
     }
     TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
-    if (e.IsWide) cell.SetText(e.Text);
-    else cell.SetAnsiText(e.Text);
+    if (e.IsWide)
+        cell.SetText(e.Text);
+    else
+        cell.SetAnsiText(e.Text);
     if (!e.RichRuns.empty()) cell.SetRichFormat(e.RichRuns);
     ApplyCellXF(cell, h.XF);
     Consumed();
@@ -188,9 +190,9 @@ void TXLSReader::BlankCell(uint32_t row, uint32_t col, int xf) {
     if (xf >= table.Count()) return;
     // A plain format carries nothing worth a cell.
     const TXFData& x = table.GetXF(xf);
-    const bool plain = x.FormatIndex == 0 && !x.Wrap && !x.Merge && x.FillPattern == xlPatternNone &&
-                       x.Indent == 0 && x.Locked && x.LeftBorderStyle == bsNone &&
-                       x.RightBorderStyle == bsNone && x.TopBorderStyle == bsNone && x.BottomBorderStyle == bsNone;
+    const bool plain = x.FormatIndex == 0 && !x.Wrap && !x.Merge && x.FillPattern == xlPatternNone && x.Indent == 0 &&
+                       x.Locked && x.LeftBorderStyle == bsNone && x.RightBorderStyle == bsNone &&
+                       x.TopBorderStyle == bsNone && x.BottomBorderStyle == bsNone;
     if (plain) return;
     TCells& cells = CurrentSheet().Cells();
     if (cells.AppendFormatOnly(row, col, static_cast<uint32_t>(xf))) return;
@@ -292,13 +294,15 @@ void TXLSReader::ReadString() {
     d.ReadWord(count);
     d.ReadByte(flags);
     bool continueFailed = false;
-    const TXLSString s =
-        ReadSplitChars(Rec(), count, flags & 1, [this] { return FetchContinue(); }, &continueFailed);
+    const TXLSString s = ReadSplitChars(
+        Rec(), count, flags & 1, [this] { return FetchContinue(); }, &continueFailed);
     // The cell of the formula lies in the sheet that was current then: the
     // record may have been followed by others of that sheet only.
     TCell cell = CurrentSheet().Cells().GetCell(static_cast<uint32_t>(FRow), static_cast<uint32_t>(FColumn));
-    if (s.IsWide) cell.SetText(Utf16ToUtf8(s.Wide));
-    else cell.SetAnsiText(s.Bytes);
+    if (s.IsWide)
+        cell.SetText(Utf16ToUtf8(s.Wide));
+    else
+        cell.SetAnsiText(s.Bytes);
     ApplyCellXF(cell, FXFIndex);
     FRow = FColumn = FXFIndex = -1;
     if (!continueFailed) Consumed();

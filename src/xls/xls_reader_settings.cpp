@@ -199,15 +199,35 @@ void TXLSReader::ReadSimpleSheetRecord(int id) {
     switch (id) {
     case 0x0013:  // PASSWORD
         d.ReadWord(w1);
-        if (!FGlobalSubstreamRead) FWorkbook.SetProtectPasswordHash(w1);
-        else CurrentSheet().SetProtectPasswordHash(w1);
+        if (!FGlobalSubstreamRead)
+            FWorkbook.SetProtectPasswordHash(w1);
+        else
+            CurrentSheet().SetProtectPasswordHash(w1);
         break;
-    case 0x0026: d.ReadBytes(&number, 8); CurrentSheet().PageSetup().LeftMargin = number; break;
-    case 0x0027: d.ReadBytes(&number, 8); CurrentSheet().PageSetup().RightMargin = number; break;
-    case 0x0028: d.ReadBytes(&number, 8); CurrentSheet().PageSetup().TopMargin = number; break;
-    case 0x0029: d.ReadBytes(&number, 8); CurrentSheet().PageSetup().BottomMargin = number; break;
-    case 0x002A: d.ReadWord(w1); CurrentSheet().PageSetup().PrintRowColLabels = w1 == 1; break;
-    case 0x002B: d.ReadWord(w1); CurrentSheet().PageSetup().PrintGrid = w1 == 1; break;
+    case 0x0026:
+        d.ReadBytes(&number, 8);
+        CurrentSheet().PageSetup().LeftMargin = number;
+        break;
+    case 0x0027:
+        d.ReadBytes(&number, 8);
+        CurrentSheet().PageSetup().RightMargin = number;
+        break;
+    case 0x0028:
+        d.ReadBytes(&number, 8);
+        CurrentSheet().PageSetup().TopMargin = number;
+        break;
+    case 0x0029:
+        d.ReadBytes(&number, 8);
+        CurrentSheet().PageSetup().BottomMargin = number;
+        break;
+    case 0x002A:
+        d.ReadWord(w1);
+        CurrentSheet().PageSetup().PrintRowColLabels = w1 == 1;
+        break;
+    case 0x002B:
+        d.ReadWord(w1);
+        CurrentSheet().PageSetup().PrintGrid = w1 == 1;
+        break;
     case 0x0041: {  // PANE
         d.ReadWord(w1);
         d.ReadWord(w2);
@@ -226,8 +246,14 @@ void TXLSReader::ReadSimpleSheetRecord(int id) {
         p.Zoom = !(b1 & 0x01);
         break;
     }
-    case 0x0083: d.ReadWord(w1); CurrentSheet().PageSetup().CenterHorizontally = w1 == 1; break;
-    case 0x0084: d.ReadWord(w1); CurrentSheet().PageSetup().CenterVertically = w1 == 1; break;
+    case 0x0083:
+        d.ReadWord(w1);
+        CurrentSheet().PageSetup().CenterHorizontally = w1 == 1;
+        break;
+    case 0x0084:
+        d.ReadWord(w1);
+        CurrentSheet().PageSetup().CenterVertically = w1 == 1;
+        break;
     case 0x00A0:  // SCL
         d.ReadWord(w1);
         d.ReadWord(w2);
@@ -287,8 +313,10 @@ void TXLSReader::ReadDrawingGroup() {
 
 void TXLSReader::ReadDrawingRecord(int id) {
     if (FOptions.ReadDrawings) {
-        if (id == 0x00EC) FMSOData->AddDrawing(FCurrentSheetIndex, RecordBytes(Data()));
-        else FMSOData->AddNote(FCurrentSheetIndex, RecordBytes(Data()));
+        if (id == 0x00EC)
+            FMSOData->AddDrawing(FCurrentSheetIndex, RecordBytes(Data()));
+        else
+            FMSOData->AddNote(FCurrentSheetIndex, RecordBytes(Data()));
     }
     Consumed();
 }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "common/text.h"
 #include "common/code_page.h"
+#include "common/text.h"
 
 namespace quill {
 
@@ -130,8 +130,7 @@ void GatherContinued(TBIFFRecord& record, const TFetchContinue& fetchContinue, i
 
 }  // namespace
 
-bool ReadSSTString(TBIFFRecord& record, const TFetchContinue& fetchContinue, TSSTString& out,
-                   bool& continueFailed) {
+bool ReadSSTString(TBIFFRecord& record, const TFetchContinue& fetchContinue, TSSTString& out, bool& continueFailed) {
     continueFailed = false;
     out = TSSTString{};
     if (record.Data.ReadableSize() < 2 && !fetchContinue()) {

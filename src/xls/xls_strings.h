@@ -66,7 +66,6 @@ TXLSString ReadSplitChars(TBIFFRecord& record, int cch, bool wide, const TFetchC
 // into CONTINUE records. False when no data is left and no CONTINUE follows.
 // continueFailed is set when a FetchContinue answered false: the table ends
 // there (after the string in hand, if one was yielded).
-bool ReadSSTString(TBIFFRecord& record, const TFetchContinue& fetchContinue, TSSTString& out,
-                   bool& continueFailed);
+bool ReadSSTString(TBIFFRecord& record, const TFetchContinue& fetchContinue, TSSTString& out, bool& continueFailed);
 
 }  // namespace quill

@@ -23,7 +23,9 @@ TEST(Text, LengthCountsCodePoints) {
     EXPECT_EQ(CodePointLength("abc"), 3u);
     EXPECT_EQ(CodePointLength("Иванов"), 6u);
     EXPECT_EQ(CodePointLength("€𝄞"), 2u);
-    EXPECT_EQ(CodePointLength("\xFF" "a"), 2u);  // invalid byte counts as one
+    EXPECT_EQ(CodePointLength("\xFF"
+                              "a"),
+              2u);  // invalid byte counts as one
     EXPECT_EQ(CodePointLength(""), 0u);
 }
 
@@ -68,7 +70,9 @@ TEST(Text, Utf16RoundTrip) {
 TEST(Encoding, Windows1251WithCharacterReferences) {
     EXPECT_EQ(EncodeWindows1251("Файл"), "\xD4\xE0\xE9\xEB");
     EXPECT_EQ(EncodeWindows1251("№ ё Ё"), "\xB9 \xB8 \xA8");
-    EXPECT_EQ(EncodeWindows1251("a€b"), "a\x88" "b");
+    EXPECT_EQ(EncodeWindows1251("a€b"),
+              "a\x88"
+              "b");
     EXPECT_EQ(EncodeWindows1251("日"), "&#26085;");
     EXPECT_EQ(EncodeWindows1251("𝄞"), "&#119070;");
     EXPECT_EQ(DecodeWindows1251("\xD4\xE0\xE9\xEB"), "Файл");
@@ -84,7 +88,9 @@ TEST(Encoding, Windows1251OfBrokenAndLongText) {
     std::string text, expected;
     for (int i = 0; i < 300; ++i) {
         text += i % 3 ? "Я7" : "Ѣ";
-        expected += i % 3 ? "\xDF" "7" : "&#1122;";
+        expected += i % 3 ? "\xDF"
+                            "7"
+                          : "&#1122;";
     }
     EXPECT_EQ(EncodeWindows1251(text), expected);
     std::string appended = "x";

@@ -77,8 +77,7 @@ void BuildSmallBook(TXMLSalesBook& book, int dataType) {
     book.WriteBuyer("", "", "772800000008", 1);
 
     const std::vector<Field> columns = {
-        {{"1000,00", ""}}, {{"", ""}}, {{"", ""}}, {{"", ""}}, {{"200,00", ""}}, {{"", ""}}, {{"", ""}},
-        {{"", "300"}},
+        {{"1000,00", ""}}, {{"", ""}}, {{"", ""}}, {{"", ""}}, {{"200,00", ""}}, {{"", ""}}, {{"", ""}}, {{"", "300"}},
     };
     const Field numbers{{"1", "2"}};
     std::vector<std::string> sums;
@@ -109,7 +108,8 @@ void CheckGolden(int dataType, const char* golden, const char* fileName, int32_t
 }
 
 TEST(Golden, SalesBook) {
-    CheckGolden(0, "sales_book.xml", "NO_NDS.9_7701_7701_7701234567770101001_20240401_A1B2C3D4-0000-4000-8000-000000000001.xml", 0);
+    CheckGolden(0, "sales_book.xml",
+                "NO_NDS.9_7701_7701_7701234567770101001_20240401_A1B2C3D4-0000-4000-8000-000000000001.xml", 0);
 }
 
 TEST(Golden, AdditionalSheet) {

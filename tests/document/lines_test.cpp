@@ -23,12 +23,21 @@ struct Row {
 };
 
 bool Write(TXMLSalesBook& book, const Row& r, int dataType = 0) {
-    const InvoiceLine line{r.no,     r.accNo,  r.accDate,
-                           r.corrNo, r.corrDate, r.invNo,
-                           r.invDate, r.corrInvNo, r.corrInvDate,
-                           r.curr,   r.sumSFV, r.sumSF,
+    const InvoiceLine line{r.no,
+                           r.accNo,
+                           r.accDate,
+                           r.corrNo,
+                           r.corrDate,
+                           r.invNo,
+                           r.invDate,
+                           r.corrInvNo,
+                           r.corrInvDate,
+                           r.curr,
+                           r.sumSFV,
+                           r.sumSF,
                            {r.sf20, r.sf18, r.sf10, r.sf0, r.nds20, r.nds18, r.nds10, r.taxFree},
-                           r.oper,   r.codeTov};
+                           r.oper,
+                           r.codeTov};
     return book.WriteInvoice(line, dataType);
 }
 
@@ -59,16 +68,17 @@ protected:
 };
 
 const char* kHead = "<КнПродСтр НомерПор=\"1\" НомСчФПрод=\"15\" ДатаСчФПрод=\"01.02.2024\"";
-const char* kTail = " СтоимПродСФ=\"120\" СтоимПродСФ20=\"100\" СумНДССФ20=\"20\">\r\n        "
-                    "<КодВидОпер>01</КодВидОпер>\r\n      </КнПродСтр>";
+const char* kTail =
+    " СтоимПродСФ=\"120\" СтоимПродСФ20=\"100\" СумНДССФ20=\"20\">\r\n        "
+    "<КодВидОпер>01</КодВидОпер>\r\n      </КнПродСтр>";
 
 struct LineCase {
     const char* name;
     Row row;
     bool forced;
     bool result;
-    std::string line;                // the line element as written
-    std::vector<std::string> log;    // the error lines
+    std::string line;              // the line element as written
+    std::vector<std::string> log;  // the error lines
 };
 
 TEST_F(Lines, WriteInvoiceCases) {
@@ -79,11 +89,25 @@ TEST_F(Lines, WriteInvoiceCases) {
     const LineCase cases[] = {
         {"valid row", Row{}, false, true, head + tail, {}},
         {"every attribute",
-         Row{.no = "12", .corrNo = "1", .corrDate = "02.02.2024", .invNo = "К-7", .invDate = "03.02.2024",
-             .corrInvNo = "2", .corrInvDate = "04.02.2024", .curr = "840", .sumSFV = "10,5", .sumSF = "1\u00A0000,00",
-             .sf18 = "5", .sf10 = "6", .sf0 = "7", .nds18 = "0.9", .nds10 = "0.6", .taxFree = "8",
+         Row{.no = "12",
+             .corrNo = "1",
+             .corrDate = "02.02.2024",
+             .invNo = "К-7",
+             .invDate = "03.02.2024",
+             .corrInvNo = "2",
+             .corrInvDate = "04.02.2024",
+             .curr = "840",
+             .sumSFV = "10,5",
+             .sumSF = "1\u00A0000,00",
+             .sf18 = "5",
+             .sf10 = "6",
+             .sf0 = "7",
+             .nds18 = "0.9",
+             .nds10 = "0.6",
+             .taxFree = "8",
              .oper = "1;02 \"03\""},
-         false, true,
+         false,
+         true,
          "<КнПродСтр НомерПор=\"12\" НомСчФПрод=\"15\" ДатаСчФПрод=\"01.02.2024\" НомИспрСчФ=\"1\" "
          "ДатаИспрСчФ=\"02.02.2024\" НомКСчФПрод=\"К-7\" ДатаКСчФПрод=\"03.02.2024\" НомИспрКСчФ=\"2\" "
          "ДатаИспрКСчФ=\"04.02.2024\" ОКВ=\"840\" СтоимПродСФВ=\"10.5\" СтоимПродСФ=\"1000.00\" "
@@ -92,87 +116,181 @@ TEST_F(Lines, WriteInvoiceCases) {
          "        <КодВидОпер>01</КодВидОпер>\r\n        <КодВидОпер>02</КодВидОпер>\r\n"
          "        <КодВидОпер>03</КодВидОпер>\r\n      </КнПродСтр>",
          {}},
-        {"row number with a trailing space ends the row even forced", Row{.no = "5 "}, true, false, "<КнПродСтр/>",
+        {"row number with a trailing space ends the row even forced",
+         Row{.no = "5 "},
+         true,
+         false,
+         "<КнПродСтр/>",
          {"№5 : Строка \"5 \" не может быть отформатирована как число - в ней содержатся пробелы! "}},
-        {"invoice number too long ends the row", Row{.accNo = std::string(1001, '7')}, false, false,
+        {"invoice number too long ends the row",
+         Row{.accNo = std::string(1001, '7')},
+         false,
+         false,
          "<КнПродСтр НомерПор=\"1\"/>",
          {"№1: Строка \"" + std::string(1001, '7') +
           "\" не соответствует формату \"1-1000\"  (ошибка в номере счета-фактуры)"}},
-        {"bad invoice date ends the row", Row{.accDate = "1.2.2024"}, false, false,
+        {"bad invoice date ends the row",
+         Row{.accDate = "1.2.2024"},
+         false,
+         false,
          "<КнПродСтр НомерПор=\"1\" НомСчФПрод=\"15\"/>",
          {"№1: Неверный формат даты \"1.2.2024\", должен быть \"ДД.ММ.ГГГГ\". (ошибка в дате счета-фактуры)"}},
         {"correction number without date", Row{.corrNo = "1"}, false, false, head + "/>", {corrPair}},
-        {"correction number without date, forced", Row{.corrNo = "1"}, true, true,
-         head + " НомИспрСчФ=\"1\"" + tail, {corrPair}},
-        {"correction number 0", Row{.corrNo = "0", .corrDate = "02.02.2024"}, false, false, head + "/>",
+        {"correction number without date, forced",
+         Row{.corrNo = "1"},
+         true,
+         true,
+         head + " НомИспрСчФ=\"1\"" + tail,
+         {corrPair}},
+        {"correction number 0",
+         Row{.corrNo = "0", .corrDate = "02.02.2024"},
+         false,
+         false,
+         head + "/>",
          {"№1: Значение поля \"Номер исправления счета-фактуры продавца\" должно быть больше или равно 1!"}},
-        {"correction number not an integer fails the same rule", Row{.corrNo = "1a", .corrDate = "02.02.2024"},
-         false, false, head + "/>",
+        {"correction number not an integer fails the same rule",
+         Row{.corrNo = "1a", .corrDate = "02.02.2024"},
+         false,
+         false,
+         head + "/>",
          {"№1: Значение поля \"Номер исправления счета-фактуры продавца\" должно быть больше или равно 1!"}},
-        {"correction number with a sign is an integer", Row{.corrNo = "+1", .corrDate = "02.02.2024"}, false, true,
-         head + " НомИспрСчФ=\"+1\" ДатаИспрСчФ=\"02.02.2024\"" + tail, {}},
-        {"correction number of four digits is left out", Row{.corrNo = "1000", .corrDate = "02.02.2024"}, false,
-         true, head + " ДатаИспрСчФ=\"02.02.2024\"" + tail,
+        {"correction number with a sign is an integer",
+         Row{.corrNo = "+1", .corrDate = "02.02.2024"},
+         false,
+         true,
+         head + " НомИспрСчФ=\"+1\" ДатаИспрСчФ=\"02.02.2024\"" + tail,
+         {}},
+        {"correction number of four digits is left out",
+         Row{.corrNo = "1000", .corrDate = "02.02.2024"},
+         false,
+         true,
+         head + " ДатаИспрСчФ=\"02.02.2024\"" + tail,
          {"№1: Строка \"1000\" не может быть приведена к числовому формату 3!  (ошибка в номере исправления СФ)"}},
-        {"corrective invoice date without its number", Row{.invDate = "03.02.2024"}, false, false, head + "/>",
+        {"corrective invoice date without its number",
+         Row{.invDate = "03.02.2024"},
+         false,
+         false,
+         head + "/>",
          {"№1: Поле \"Номер корректировочного счета-фактуры продавца\" должно быть заполнено!"}},
-        {"corrective invoice number without its date", Row{.invNo = "7"}, false, false,
+        {"corrective invoice number without its date",
+         Row{.invNo = "7"},
+         false,
+         false,
          head + " НомКСчФПрод=\"7\"/>",
          {"№1: Поле \"Дата корректировочного счета-фактуры продавца\" должно быть заполнено!"}},
         {"correction of the corrective invoice, number 0",
-         Row{.invNo = "7", .invDate = "03.02.2024", .corrInvNo = "-3", .corrInvDate = "04.02.2024"}, false, false,
+         Row{.invNo = "7", .invDate = "03.02.2024", .corrInvNo = "-3", .corrInvDate = "04.02.2024"},
+         false,
+         false,
          head + " НомКСчФПрод=\"7\" ДатаКСчФПрод=\"03.02.2024\"/>",
          {"№1: Значение поля \"Номер исправления корректировочного счета-фактуры продавца\" должно быть больше "
           "или равно 1!"}},
         {"correction of the corrective invoice without number",
-         Row{.invNo = "7", .invDate = "03.02.2024", .corrInvDate = "04.02.2024"}, false, false,
+         Row{.invNo = "7", .invDate = "03.02.2024", .corrInvDate = "04.02.2024"},
+         false,
+         false,
          head + " НомКСчФПрод=\"7\" ДатаКСчФПрод=\"03.02.2024\"/>",
          {"№1: Поля \"Номер исправления корректировочного счета-фактуры продавца\" и \"Дата исправления "
           "корректировочного счета-фактуры продавца\" должны быть оба заполнены или оба не заполнены!"}},
         {"roubles need no value in currency", Row{.curr = "643"}, false, true, head + " ОКВ=\"643\"" + tail, {}},
-        {"foreign currency needs its value", Row{.curr = "840"}, false, false, head + " ОКВ=\"840\"/>",
+        {"foreign currency needs its value",
+         Row{.curr = "840"},
+         false,
+         false,
+         head + " ОКВ=\"840\"/>",
          {"№1: Стоимость продаж по счету-фактуре в валюте счета-фактуры должна быть заполнена!"}},
-        {"a currency name with its code is reduced to the code", Row{.curr = "Доллар США 840", .sumSFV = "5"},
-         false, true, head + " ОКВ=\"840\" СтоимПродСФВ=\"5\"" + tail, {}},
-        {"a two-character currency fails its rule", Row{.curr = "84"}, false, false, head + "/>",
+        {"a currency name with its code is reduced to the code",
+         Row{.curr = "Доллар США 840", .sumSFV = "5"},
+         false,
+         true,
+         head + " ОКВ=\"840\" СтоимПродСФВ=\"5\"" + tail,
+         {}},
+        {"a two-character currency fails its rule",
+         Row{.curr = "84"},
+         false,
+         false,
+         head + "/>",
          {"№1: Строка \"84\" не соответствует формату \"=3\"  (ошибка в столбце \"Код валюты по ОКВ\")",
           "№1: Стоимость продаж по счету-фактуре в валюте счета-фактуры должна быть заполнена!"}},
-        {"four letters reduce to nothing: rule fails, no value in currency needed", Row{.curr = "ABCD"}, false,
-         true, head + tail,
+        {"four letters reduce to nothing: rule fails, no value in currency needed",
+         Row{.curr = "ABCD"},
+         false,
+         true,
+         head + tail,
          {"№1: Строка \"\" не соответствует формату \"=3\"  (ошибка в столбце \"Код валюты по ОКВ\")"}},
-        {"neither sales value nor exempt value", Row{.sumSF = "", .sf20 = "", .nds20 = ""}, false, false,
-         head + "/>", {"№1: Должно быть заполнено хотя бы одно из двух значений: СтоимПродСФ или СтоимПродОсв!"}},
-        {"exempt value alone is enough", Row{.sumSF = "", .sf20 = "", .nds20 = "", .taxFree = "9"}, false, true,
-         head + " СтоимПродОсв=\"9\">\r\n        <КодВидОпер>01</КодВидОпер>\r\n      </КнПродСтр>", {}},
-        {"taxable value without its tax", Row{.nds20 = ""}, false, false,
-         head + " СтоимПродСФ=\"120\" СтоимПродСФ20=\"100\"/>", {"№1: Поле СумНДССФ20 должно быть заполнено!"}},
-        {"taxable value at 10% without its tax, forced", Row{.sf10 = "50"}, true, true,
+        {"neither sales value nor exempt value",
+         Row{.sumSF = "", .sf20 = "", .nds20 = ""},
+         false,
+         false,
+         head + "/>",
+         {"№1: Должно быть заполнено хотя бы одно из двух значений: СтоимПродСФ или СтоимПродОсв!"}},
+        {"exempt value alone is enough",
+         Row{.sumSF = "", .sf20 = "", .nds20 = "", .taxFree = "9"},
+         false,
+         true,
+         head + " СтоимПродОсв=\"9\">\r\n        <КодВидОпер>01</КодВидОпер>\r\n      </КнПродСтр>",
+         {}},
+        {"taxable value without its tax",
+         Row{.nds20 = ""},
+         false,
+         false,
+         head + " СтоимПродСФ=\"120\" СтоимПродСФ20=\"100\"/>",
+         {"№1: Поле СумНДССФ20 должно быть заполнено!"}},
+        {"taxable value at 10% without its tax, forced",
+         Row{.sf10 = "50"},
+         true,
+         true,
          head + " СтоимПродСФ=\"120\" СтоимПродСФ20=\"100\" СтоимПродСФ10=\"50\" СумНДССФ20=\"20\">\r\n"
                 "        <КодВидОпер>01</КодВидОпер>\r\n      </КнПродСтр>",
          {"№1: Поле СумНДССФ10 должно быть заполнено!"}},
-        {"a sum with plain spaces is left out even forced", Row{.sumSF = "1 000"}, true, true,
+        {"a sum with plain spaces is left out even forced",
+         Row{.sumSF = "1 000"},
+         true,
+         true,
          head + " СтоимПродСФ20=\"100\" СумНДССФ20=\"20\">\r\n        <КодВидОпер>01</КодВидОпер>\r\n"
                 "      </КнПродСтр>",
          {"№1: Строка \"1 000\" не может быть отформатирована как число - в ней содержатся пробелы!  (ошибка в "
           "столбце \"Стоимость продаж по СФ в рублях и копейках\")"}},
-        {"no operation code", Row{.oper = ""}, false, false, head + tail.substr(0, tail.find('>')) + "/>",
+        {"no operation code",
+         Row{.oper = ""},
+         false,
+         false,
+         head + tail.substr(0, tail.find('>')) + "/>",
          {"№1: Код вида операции должен быть заполнен!"}},
-        {"operation codes 01,02 are one item that fails", Row{.oper = "01,02"}, false, true,
+        {"operation codes 01,02 are one item that fails",
+         Row{.oper = "01,02"},
+         false,
+         true,
          head + tail.substr(0, tail.find('>')) + "/>",
          {"№1: Строка \"001,02\" не соответствует формату \"=2\"  (ошибка в коде видов операций)"}},
         {"trailing separator and blank items", Row{.oper = " 01; ;\t"}, false, true, head + tail, {}},
-        {"quoted code with a doubled quote", Row{.oper = "\"1\"\"\";01"}, false, true,
-         head + tail.substr(0, tail.find('>')) + ">\r\n        <КодВидОпер>1\"</КодВидОпер>\r\n"
-                "        <КодВидОпер>01</КодВидОпер>\r\n      </КнПродСтр>",
+        {"quoted code with a doubled quote",
+         Row{.oper = "\"1\"\"\";01"},
+         false,
+         true,
+         head + tail.substr(0, tail.find('>')) +
+             ">\r\n        <КодВидОпер>1\"</КодВидОпер>\r\n"
+             "        <КодВидОпер>01</КодВидОпер>\r\n      </КнПродСтр>",
          {}},
-        {"markup characters are escaped", Row{.accNo = "A&B <\"x\">"}, false, true,
+        {"markup characters are escaped",
+         Row{.accNo = "A&B <\"x\">"},
+         false,
+         true,
          "<КнПродСтр НомерПор=\"1\" НомСчФПрод=\"A&amp;B &lt;&quot;x&quot;&gt;\" ДатаСчФПрод=\"01.02.2024\"" + tail,
          {}},
-        {"a control character ends the row", Row{.accNo = "1\x01" "2"}, false, false,
+        {"a control character ends the row",
+         Row{.accNo = "1\x01"
+                      "2"},
+         false,
+         false,
          "<КнПродСтр НомерПор=\"1\"/>",
          {"№1: Значение поля НомСчФПрод содержит недопустимый в XML символ с кодом 1 (ошибка в номере "
           "счета-фактуры)"}},
-        {"a control character becomes a space when forced", Row{.accNo = "1\x1f" "2"}, true, true,
+        {"a control character becomes a space when forced",
+         Row{.accNo = "1\x1f"
+                      "2"},
+         true,
+         true,
          "<КнПродСтр НомерПор=\"1\" НомСчФПрод=\"1 2\" ДатаСчФПрод=\"01.02.2024\"" + tail,
          {"№1: Значение поля НомСчФПрод содержит недопустимый в XML символ с кодом 31 (ошибка в номере "
           "счета-фактуры)"}},
@@ -251,7 +369,10 @@ TEST_F(Lines, ChildOperations) {
 }
 
 TEST_F(Lines, CharactersXmlCannotCarryInChildValues) {
-    const std::string nul("7\0" "8", 3);
+    const std::string nul(
+        "7\0"
+        "8",
+        3);
     for (bool forced : {false, true}) {
         SCOPED_TRACE(forced);
         log.lines.clear();

@@ -42,12 +42,11 @@ TEST(SumReading, ParseLocaleFloat) {
         long double value;
     };
     const Case cases[] = {
-        {"1,5", ",", true, 1.5L},   {"1.5", ",", false, 0},   {"1.5", ".", true, 1.5L},
-        {"-2", ",", true, -2},      {"+,5", ",", true, 0.5L}, {"3,", ",", true, 3},
-        {"1e3", ",", true, 1000},   {"1,5E-1", ",", true, 0.15L}, {"e3", ",", false, 0},
-        {"1e", ",", false, 0},      {"", ",", false, 0},      {"+", ",", false, 0},
-        {",", ",", false, 0},       {"1,2,3", ",", false, 0}, {"12a", ",", false, 0},
-        {"1e99999", ",", false, 0}, {" 1", ",", false, 0},
+        {"1,5", ",", true, 1.5L}, {"1.5", ",", false, 0},   {"1.5", ".", true, 1.5L}, {"-2", ",", true, -2},
+        {"+,5", ",", true, 0.5L}, {"3,", ",", true, 3},     {"1e3", ",", true, 1000}, {"1,5E-1", ",", true, 0.15L},
+        {"e3", ",", false, 0},    {"1e", ",", false, 0},    {"", ",", false, 0},      {"+", ",", false, 0},
+        {",", ",", false, 0},     {"1,2,3", ",", false, 0}, {"12a", ",", false, 0},   {"1e99999", ",", false, 0},
+        {" 1", ",", false, 0},
     };
     for (const Case& c : cases) {
         long double value = 0;
@@ -60,16 +59,11 @@ TEST(SumReading, ParseLocaleFloat) {
 
 TEST(SumReading, FormatSum) {
     const std::pair<long double, const char*> cases[] = {
-        {0, "0"},
-        {300.3L, "300.3"},
-        {0.007L, "0.01"},
-        {0.125L, "0.12"},  // exactly halfway: to the even neighbour
-        {0.375L, "0.38"},
-        {-0.001L, "0"},
-        {-12.5L, "-12.5"},
-        {1234567890123.45L, "1234567890123.45"},
-        {1e15L, "1E15"},
-        {1.5e16L, "1.5E16"},
+        {0, "0"},          {300.3L, "300.3"},
+        {0.007L, "0.01"},  {0.125L, "0.12"},  // exactly halfway: to the even neighbour
+        {0.375L, "0.38"},  {-0.001L, "0"},
+        {-12.5L, "-12.5"}, {1234567890123.45L, "1234567890123.45"},
+        {1e15L, "1E15"},   {1.5e16L, "1.5E16"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatSum(value), text) << text;
 }
@@ -92,9 +86,9 @@ TEST_F(Totals, UnreadableCellsAreRowErrorsWithOneBoxPerColumn) {
     Field numbers{{"1", "2", "3", "4"}};
     EXPECT_EQ(book.SumColumn(Field{{"abc", "10", "1.000,5", "5"}}, caption, "", numbers), "15");
     EXPECT_EQ(book.ErrCount(), 2);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{
-                             "№1: " + caption + " 'abc' is not a valid floating point value",
-                             "№3: " + caption + " '1,000,5' is not a valid floating point value"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"№1: " + caption + " 'abc' is not a valid floating point value",
+                                        "№3: " + caption + " '1,000,5' is not a valid floating point value"}));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].caption, "Внимание");
     EXPECT_EQ(prompts.shown[0].icon, PromptIcon::Warning);
@@ -116,13 +110,13 @@ TEST_F(Totals, ExtraValuesBelongToTheAdditionalSheet) {
     };
     const Case cases[] = {
         {1, true, "1000", "1100.5", ""},
-        {1, true, " 1 000 ", "1100.5", ""},        // the first space goes
+        {1, true, " 1 000 ", "1100.5", ""},  // the first space goes
         {1, true, "1.000,5", "100.5", "Не могу добавить \"1.000,5\"."},
         {1, true, "2.5", "103", ""},
         {1, true, "1 000 000,00", "100.5", "Не могу добавить \"1 000 000,00\"."},
-        {1, true, "   ", "100.5", ""},             // blank: nothing to add
-        {1, false, "abc", "100.5", ""},            // switch off: not looked at
-        {0, true, "1000", "100.5", ""},            // sales book: the typed totals are hidden
+        {1, true, "   ", "100.5", ""},   // blank: nothing to add
+        {1, false, "abc", "100.5", ""},  // switch off: not looked at
+        {0, true, "1000", "100.5", ""},  // sales book: the typed totals are hidden
         {0, true, "abc", "100.5", ""},
     };
     for (const Case& c : cases) {
@@ -177,8 +171,9 @@ TEST_F(Totals, BadBookTotalsAreLeftOutWithTheLastRowNumber) {
         {.rowNo = "42", .invoiceNo = "1", .invoiceDate = "01.01.2024", .total = "1", .operationCodes = "01"}, 1));
     Summary(1, true, {"1", "", "", "", "", "", "", "12345678901234567890"},
             {"", "1 000", "", "1,2.3", "", "", "", "1,234"});
-    EXPECT_EQ(BookTag(), "<КнигаПродДЛ ИтСтПродОсвКПр=\"1.234\" СтПродВсП1Р9_20=\"1\" "
-                         "СтПродОсвП1Р9Вс=\"12345678901234567890\">");
+    EXPECT_EQ(BookTag(),
+              "<КнигаПродДЛ ИтСтПродОсвКПр=\"1.234\" СтПродВсП1Р9_20=\"1\" "
+              "СтПродОсвП1Р9Вс=\"12345678901234567890\">");
     EXPECT_EQ(log.lines,
               (std::vector<std::string>{
                   "№42: Строка \"1 000\" не может быть отформатирована как число - в ней содержатся пробелы! ",

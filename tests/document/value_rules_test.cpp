@@ -32,8 +32,8 @@ TEST_F(Rules, ChecksAnswerLogAndCount) {
     const char* X = " (суффикс)";
     const RuleCase cases[] = {
         {Check::Text, "1234567890", "=10", true, "", 0, true},
-        {Check::Text, "123456789", "=10", false,
-         ": Строка \"123456789\" не соответствует формату \"=10\"  (суффикс)", 1, true},
+        {Check::Text, "123456789", "=10", false, ": Строка \"123456789\" не соответствует формату \"=10\"  (суффикс)",
+         1, true},
         {Check::Text, "", "1-256", false, ": Строка \"\" не соответствует формату \"1-256\"  (суффикс)", 1, true},
         {Check::Text, "ИНН1", "=4", true, "", 0, true},  // code points, not bytes
         {Check::Text, "abcd", "4-", true, "", 0, true},
@@ -103,9 +103,9 @@ TEST_F(Rules, ChecksAnswerLogAndCount) {
             book.SetFormWithErrors(forced);
             bool answer = false;
             switch (c.check) {
-                case Check::Text: answer = book.CheckText(c.value, c.rule, X); break;
-                case Check::Number: answer = book.CheckNumber(c.value, c.rule, X); break;
-                case Check::Date: answer = book.CheckDate(c.value, true, X); break;
+            case Check::Text: answer = book.CheckText(c.value, c.rule, X); break;
+            case Check::Number: answer = book.CheckNumber(c.value, c.rule, X); break;
+            case Check::Date: answer = book.CheckDate(c.value, true, X); break;
             }
             SCOPED_TRACE(std::string(c.value) + " / " + c.rule + (forced ? " forced" : ""));
             EXPECT_EQ(answer, forced ? c.forcedAnswer : c.passes);

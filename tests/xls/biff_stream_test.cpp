@@ -38,8 +38,8 @@ TEST(BIFFStreamTest, RecordsAcrossBlockBoundariesAreCutWhole) {
     // The first record ends 2 bytes before the block end, so the next header
     // straddles the boundary; the third spans three blocks; one has no data.
     std::vector<Expected> records = {
-        {0x0809, Pattern(1018, 1)}, {0x00FC, Pattern(10, 2)}, {0x003C, Pattern(3000, 3)},
-        {0x000A, ""},              {0x0203, Pattern(14, 4)},
+        {0x0809, Pattern(1018, 1)}, {0x00FC, Pattern(10, 2)}, {0x003C, Pattern(3000, 3)}, {0x000A, ""},
+        {0x0203, Pattern(14, 4)},
     };
     std::string bytes;
     for (auto& r : records) bytes += Rec(r.id, r.data);
@@ -69,8 +69,8 @@ TEST(BIFFStreamTest, RecordIdZeroWithALengthIsSkippedNotTakenForTheEnd) {
     // A blanked-out FILEPASS (id 0, length 54) between BOF and a cell record,
     // and one spanning a block boundary; only id 0 with length 0 ends the loop.
     const std::string records = Rec(0x0809, Pattern(16)) + Rec(0x0000, std::string(54, '\0')) +
-                                Rec(0x0203, Pattern(14)) + Rec(0x0000, Pattern(1500, 5)) +
-                                Rec(0x000A, "") + Rec(0x0000, "") + Rec(0x0203, Pattern(14));
+                                Rec(0x0203, Pattern(14)) + Rec(0x0000, Pattern(1500, 5)) + Rec(0x000A, "") +
+                                Rec(0x0000, "") + Rec(0x0203, Pattern(14));
     WorkbookStream wb(records);
     auto got = ReadAllRecords(wb.stream);
     ASSERT_EQ(got.size(), 3u);
@@ -157,9 +157,10 @@ TEST(BIFFStreamTest, DataBehindFilepassIsDecryptedFromItsOwnPositionInTheBlock) 
     std::string filepass = test::U16(1) + test::U16(1) + test::U16(1) + std::string((char*)salt, 16) +
                            std::string((char*)encVerifier, 16) + std::string((char*)encHash, 16);
 
-    std::vector<std::pair<int, std::string>> records = {
-        {0x0809, Pattern(16, 1)}, {0x0042, Pattern(300, 2)}, {0x002F, filepass},
-        {0x0085, Pattern(40, 3)}, {0x00FC, Pattern(2500, 4)}, {0x000A, ""}, {0x0203, Pattern(14, 5)}};
+    std::vector<std::pair<int, std::string>> records = {{0x0809, Pattern(16, 1)},   {0x0042, Pattern(300, 2)},
+                                                        {0x002F, filepass},         {0x0085, Pattern(40, 3)},
+                                                        {0x00FC, Pattern(2500, 4)}, {0x000A, ""},
+                                                        {0x0203, Pattern(14, 5)}};
     WorkbookStream wb(EncryptAfter(records, 2, base));
     TBIFFStream biff(wb.stream);
     biff.Reset();

@@ -11,9 +11,9 @@
 namespace quill::test {
 
 struct CfbEntry {
-    std::string name;            // ASCII
+    std::string name;  // ASCII
     bool storage = false;
-    std::string data;            // streams only
+    std::string data;                // streams only
     std::vector<CfbEntry> children;  // storages only
 };
 
@@ -77,7 +77,10 @@ inline std::string BuildCfb(const std::vector<CfbEntry>& items, int version = 3,
             uint32_t idx = uint32_t(flat.size());
             flat.push_back({&(*kids)[i]});
             layout.entryIndex[(*kids)[i].name] = idx;
-            if (i == 0) flat[parent].child = idx; else flat[prev].right = idx;
+            if (i == 0)
+                flat[parent].child = idx;
+            else
+                flat[prev].right = idx;
             prev = idx;
             if ((*kids)[i].storage) work.push_back({idx, &(*kids)[i].children});
         }
@@ -141,7 +144,10 @@ inline std::string BuildCfb(const std::vector<CfbEntry>& items, int version = 3,
     std::string dirPlaceholder(size_t(dirSectors) * ss, '\0');
     addChain(dirPlaceholder);
     std::string miniFatBytes;
-    for (uint32_t v : miniFat) { miniFatBytes.append(4, '\0'); Put32(miniFatBytes, miniFatBytes.size() - 4, v); }
+    for (uint32_t v : miniFat) {
+        miniFatBytes.append(4, '\0');
+        Put32(miniFatBytes, miniFatBytes.size() - 4, v);
+    }
     uint32_t firstMiniFat = addChain(miniFatBytes);
     flat[0].start = addChain(mini);
     flat[0].size = mini.size();

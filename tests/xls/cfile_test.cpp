@@ -34,8 +34,10 @@ std::vector<CfbEntry> SampleItems() {
     return {
         {"Workbook", false, Pattern(10000, 1), {}},
         {"\x05SummaryInformation", false, Pattern(300, 2), {}},
-        {"_VBA_PROJECT_CUR", true, "", {{"VBA", true, "", {{"dir", false, Pattern(5000, 3), {}}}},
-                                          {"PROJECT", false, Pattern(70, 4), {}}}},
+        {"_VBA_PROJECT_CUR",
+         true,
+         "",
+         {{"VBA", true, "", {{"dir", false, Pattern(5000, 3), {}}}}, {"PROJECT", false, Pattern(70, 4), {}}}},
         {"Empty", false, "", {}},
     };
 }
@@ -137,7 +139,8 @@ TEST_P(CFileBrokenTest, EndsInTheDocumentedError) {
 
     auto path = std::filesystem::temp_directory_path() / ("cfile_broken_" + std::to_string(::getpid()) + ".xls");
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    TCFileErrorCode fromFile = GetParam().fromBytes == ECFILE_CREATE_DOCFILE ? ECFILE_OPEN_DOCFILE : GetParam().fromBytes;
+    TCFileErrorCode fromFile =
+        GetParam().fromBytes == ECFILE_CREATE_DOCFILE ? ECFILE_OPEN_DOCFILE : GetParam().fromBytes;
     try {
         TCFile file(cfCreateFromFile, path.string());
         FAIL() << "opened";
@@ -155,17 +158,21 @@ uint32_t Last(const std::string& b, const CfbLayout& l, uint32_t sector) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CFileBrokenTest,
     ::testing::Values(
-        Breakage{"not a compound file", [](std::string& b, const CfbLayout&) { b[0] = 'P'; b[1] = 'K'; },
+        Breakage{"not a compound file",
+                 [](std::string& b, const CfbLayout&) {
+                     b[0] = 'P';
+                     b[1] = 'K';
+                 },
                  ECFILE_CREATE_DOCFILE},
         Breakage{"too small", [](std::string& b, const CfbLayout&) { b.resize(68); }, ECFILE_CREATE_DOCFILE},
         Breakage{"bad byte order mark", [](std::string& b, const CfbLayout&) { Put16(b, 0x1C, 0xFEFF); },
                  ECFILE_CREATE_DOCFILE},
         Breakage{"sector size of another version", [](std::string& b, const CfbLayout&) { Put16(b, 0x1E, 12); },
                  ECFILE_CREATE_DOCFILE},
-        Breakage{"FAT sector outside the file",
-                 [](std::string& b, const CfbLayout&) { Put32(b, 0x4C, 0x00FFFFFF); }, ECFILE_CREATE_DOCFILE},
-        Breakage{"FAT count beyond the file",
-                 [](std::string& b, const CfbLayout&) { Put32(b, 0x2C, 0x7FFFFFFF); }, ECFILE_CREATE_DOCFILE},
+        Breakage{"FAT sector outside the file", [](std::string& b, const CfbLayout&) { Put32(b, 0x4C, 0x00FFFFFF); },
+                 ECFILE_CREATE_DOCFILE},
+        Breakage{"FAT count beyond the file", [](std::string& b, const CfbLayout&) { Put32(b, 0x2C, 0x7FFFFFFF); },
+                 ECFILE_CREATE_DOCFILE},
         Breakage{"directory chain loops",
                  [](std::string& b, const CfbLayout& l) {
                      Put32(b, l.FatEntryOffset(Last(b, l, l.firstDirSector)), l.firstDirSector);
@@ -177,11 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"sibling index past the directory",
                  [](std::string& b, const CfbLayout& l) { Put32(b, l.EntryOffset("Workbook") + 68, 5000); },
                  ECFILE_CREATE_DOCFILE},
-        Breakage{"loop inside a storage's tree",
-                 [](std::string& b, const CfbLayout& l) {
-                     Put32(b, l.EntryOffset("PROJECT") + 72, l.entryIndex.at("VBA"));
-                 },
-                 ECFILE_OPEN_STORAGE},
+        Breakage{
+            "loop inside a storage's tree",
+            [](std::string& b, const CfbLayout& l) { Put32(b, l.EntryOffset("PROJECT") + 72, l.entryIndex.at("VBA")); },
+            ECFILE_OPEN_STORAGE},
         Breakage{"stream chain loops",
                  [](std::string& b, const CfbLayout& l) {
                      uint32_t first = l.streamStart.at("Workbook");
@@ -215,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                  ECFILE_OPEN_STREAM}),
     [](const auto& info) {
         std::string n = info.param.what;
-        for (char& c : n) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        for (char& c : n)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
         return n;
     });
 

@@ -50,9 +50,13 @@ TEST(CryptoTest, RC4MatchesTheKeyStreamsOfRfc6229) {
         const char* at4096;
     };
     const Case cases[] = {
-        {{1, 2, 3, 4, 5}, "b2396305f03dc027ccc3524a0a1118a8", "6982944f18fc82d589c403a47a0d0919",
+        {{1, 2, 3, 4, 5},
+         "b2396305f03dc027ccc3524a0a1118a8",
+         "6982944f18fc82d589c403a47a0d0919",
          "ff25b58995996707e51fbdf08b34d875"},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, "9ac7cc9a609d1ef7b2932899cde41b97", nullptr,
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         "9ac7cc9a609d1ef7b2932899cde41b97",
+         nullptr,
          "a36a4c301ae8ac13610ccbc12256cacc"},
     };
     for (const Case& c : cases) {

@@ -7,10 +7,10 @@
 #include <map>
 #include <tuple>
 
+#include "common/code_page.h"
 #include "common/text.h"
 #include "xls/biff_test_util.h"
 #include "xls/cfile.h"
-#include "common/code_page.h"
 #include "xls/xls_error.h"
 #include "xls/xls_file.h"
 #include "xls/xls_strings.h"
@@ -53,9 +53,7 @@ Walk WalkRecords(TCFileStream* stream, const std::u16string& password = u"") {
         case 0x0809:
             if (depth++ == 0) ++w.topSubstreams;
             break;
-        case 0x000A:
-            --depth;
-            break;
+        case 0x000A: --depth; break;
         case 0x0085: {
             uint32_t offset;
             uint8_t visibility, type;
@@ -123,32 +121,35 @@ TEST_P(RealFileRecordsTest, EveryRecordIsReadAndSubstreamsBalance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RealFileRecordsTest,
-    ::testing::Values(
-        SoundFile{"xlwt_book.xls", {"Книга продаж", "Скрытый", "Sheet3"}, 1209},
-        SoundFile{"sst_count_wrong.xls", {"Книга продаж", "Скрытый", "Sheet3"}, 1209},
-        SoundFile{"stream_in_capitals.xls", {"Книга продаж", "Скрытый", "Sheet3"}, 1209},
-        SoundFile{"lo_book.xls", {"Лист1", "Скрытый", "Диаграмма"}, 400},
-        SoundFile{"gnumeric_book.xls", {"Лист1", "Скрытый", "Диаграмма"}, 400},
-        SoundFile{"biff8_cyrillic_sheetnames_russian_pricelist_maldives.xls",
-                  {"СОДЕРЖАНИЕ", "DELUXE 01.08-31.10.11", "Международный авиаперелет"}, 160},
-        SoundFile{"biff8_cyrillic_kazakh_sst_split_flip_styles-3563.xls", {"районы "}, 192},
-        SoundFile{"biff8_sst_wrong_unique_count_gh548.xls",
-                  {"System Level Data", "System Mapping", "Provider Level Data", "Non-Booked Data",
-                   "Booked Appointments Data", "Acute Trust Footprint Data", "Acute Trust Mapping"},
-                  892},
-        SoundFile{"biff8_hidden_veryhidden_chartsheet_vba_any_sheets.xls", {"Visible", "Hidden", "VeryHidden", "Chart"}, 1},
-        SoundFile{"biff8_stream_named_WORKBOOK_in_capitals.xls", {"Sheet1"}, 432},
-        // The root's chain runs on into the Workbook stream's sectors (a known
-        // writer fault); only the sectors a stream's size needs are taken, so
-        // no sector is read twice and the files open.
-        SoundFile{"biff8_writer_phpexcel_bad_cfb_directory_phpexcel_bad_cfb_dir.xls", {"Sayfa1"}, 42},
-        SoundFile{"corrupt_cfb_cyrillic_pricelist_corrupted_error.xls",
-                  {"Трубы ВГП", "Трубы эл.св", "Трубы профильные", "УГОЛОК", "ШВЕЛЛЕР", "ЛИСТ", "КВАДРАТ",
-                   "КРУГ,АРМАТУРА", "ПОЛОСА"},
-                  179}),
+    ::testing::Values(SoundFile{"xlwt_book.xls", {"Книга продаж", "Скрытый", "Sheet3"}, 1209},
+                      SoundFile{"sst_count_wrong.xls", {"Книга продаж", "Скрытый", "Sheet3"}, 1209},
+                      SoundFile{"stream_in_capitals.xls", {"Книга продаж", "Скрытый", "Sheet3"}, 1209},
+                      SoundFile{"lo_book.xls", {"Лист1", "Скрытый", "Диаграмма"}, 400},
+                      SoundFile{"gnumeric_book.xls", {"Лист1", "Скрытый", "Диаграмма"}, 400},
+                      SoundFile{"biff8_cyrillic_sheetnames_russian_pricelist_maldives.xls",
+                                {"СОДЕРЖАНИЕ", "DELUXE 01.08-31.10.11", "Международный авиаперелет"},
+                                160},
+                      SoundFile{"biff8_cyrillic_kazakh_sst_split_flip_styles-3563.xls", {"районы "}, 192},
+                      SoundFile{"biff8_sst_wrong_unique_count_gh548.xls",
+                                {"System Level Data", "System Mapping", "Provider Level Data", "Non-Booked Data",
+                                 "Booked Appointments Data", "Acute Trust Footprint Data", "Acute Trust Mapping"},
+                                892},
+                      SoundFile{"biff8_hidden_veryhidden_chartsheet_vba_any_sheets.xls",
+                                {"Visible", "Hidden", "VeryHidden", "Chart"},
+                                1},
+                      SoundFile{"biff8_stream_named_WORKBOOK_in_capitals.xls", {"Sheet1"}, 432},
+                      // The root's chain runs on into the Workbook stream's sectors (a known
+                      // writer fault); only the sectors a stream's size needs are taken, so
+                      // no sector is read twice and the files open.
+                      SoundFile{"biff8_writer_phpexcel_bad_cfb_directory_phpexcel_bad_cfb_dir.xls", {"Sayfa1"}, 42},
+                      SoundFile{"corrupt_cfb_cyrillic_pricelist_corrupted_error.xls",
+                                {"Трубы ВГП", "Трубы эл.св", "Трубы профильные", "УГОЛОК", "ШВЕЛЛЕР", "ЛИСТ", "КВАДРАТ",
+                                 "КРУГ,АРМАТУРА", "ПОЛОСА"},
+                                179}),
     [](const auto& info) {
         std::string n = info.param.name;
-        for (char& c : n) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        for (char& c : n)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
         return n;
     });
 
@@ -210,7 +211,9 @@ TEST(RealFileRecordsTest, Rc4WorkbooksDecryptWithTheirPasswordOrTheDefaultOne) {
         {"enc_rc4_pw-password_cyrillic_sheets_password.xls", u"", false, {}},
         {"enc_rc4_default-VelvetSweatshop_50833.xls", u"", true, {"Sheet1", "Sheet2", "Sheet3"}},
         {"enc_rc4_default-VelvetSweatshop_mac_issue_385.xls", u"", true, {"Sheet1"}},
-        {"enc_rc4_pw-password_trailing_bytes_password_2002_40_972000.xls", u"password", true,
+        {"enc_rc4_pw-password_trailing_bytes_password_2002_40_972000.xls",
+         u"password",
+         true,
          {"Sheet1", "Sheet2", "Sheet3"}},
         {"enc_rc4_unknown_password_51832.xls", u"password", false, {}},
     };
@@ -333,12 +336,19 @@ INSTANTIATE_TEST_SUITE_P(
         SheetList{"stream_in_capitals.xls", {{"Книга продаж", true}, {"Скрытый", false}, {"Sheet3", true}}},
         SheetList{"biff8_writer_libreoffice_cyrillic_sheet_issue343.xls", {{"Лист1", true}}},
         SheetList{"corrupt_cfb_cyrillic_pricelist_corrupted_error.xls",
-                  {{"Трубы ВГП", true}, {"Трубы эл.св", true}, {"Трубы профильные", true}, {"УГОЛОК", true},
-                   {"ШВЕЛЛЕР", true}, {"ЛИСТ", true}, {"КВАДРАТ", true}, {"КРУГ,АРМАТУРА", true},
+                  {{"Трубы ВГП", true},
+                   {"Трубы эл.св", true},
+                   {"Трубы профильные", true},
+                   {"УГОЛОК", true},
+                   {"ШВЕЛЛЕР", true},
+                   {"ЛИСТ", true},
+                   {"КВАДРАТ", true},
+                   {"КРУГ,АРМАТУРА", true},
                    {"ПОЛОСА", true}}}),
     [](const auto& info) {
         std::string n = info.param.file;
-        for (char& c : n) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        for (char& c : n)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
         return n;
     });
 
@@ -350,15 +360,15 @@ TEST(RealFileCellsTest, FormulaResultsDatesAndMergedAreasOfLibreOfficeAndGnumeri
             {{0, 0}, "text:Текст"},
             {{0, 1}, "number:5"},
             {{0, 2}, "text:Текст и ещё"},  // string result (STRING record)
-            {{0, 3}, "bool:1"},              // Boolean result
-            {{0, 4}, "empty"},               // error result
+            {{0, 3}, "bool:1"},            // Boolean result
+            {{0, 4}, "empty"},             // error result
             {{0, 5}, "number:12.5"},
             // An empty-string result: LibreOffice writes no STRING record (no
             // value), Gnumeric an empty one (empty text).
             {{0, 6}, std::string(file) == "lo_book.xls" ? "empty" : "text:"},
-            {{1, 0}, "datetime:45351"},      // DD.MM.YYYY
+            {{1, 0}, "datetime:45351"},  // DD.MM.YYYY
             {{1, 1}, "datetime:45351.770833333343"},
-            {{1, 2}, "datetime:45291"},      // built-in format
+            {{1, 2}, "datetime:45291"},  // built-in format
             {{4, 0}, "text:Значение 5"},
         };
         for (const auto& [at, expected] : cells)

@@ -23,8 +23,8 @@ std::vector<std::string> SheetNames(const TXLSFile& file) {
 TEST(XlsFile, DefaultsAfterCreate) {
     TXLSFile file;
     EXPECT_EQ(SheetNames(file), std::vector<std::string>{"Sheet1"});
-    EXPECT_TRUE(file.ReadEmptyCells() && file.ReadRowFormats() && file.ReadColumnFormats() &&
-                file.ReadFormulas() && file.ReadDrawings());
+    EXPECT_TRUE(file.ReadEmptyCells() && file.ReadRowFormats() && file.ReadColumnFormats() && file.ReadFormulas() &&
+                file.ReadDrawings());
     EXPECT_FALSE(file.RaiseErrorOnReadUnknownFormula());
     EXPECT_FALSE(file.DataFromFile());
     EXPECT_EQ(file.CodePage(), 1251);

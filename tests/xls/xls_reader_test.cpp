@@ -34,16 +34,20 @@ std::string BoundSheetWide(std::u16string_view name) {
 }
 // An XF of a cell format with the given format number; borders when asked.
 std::string Xf(unsigned ifmt, bool bordered = false) {
-    std::string d = U16(0) + U16(ifmt) + U16(0x0001) + U16(0x0020) + U16(0) + U16(bordered ? 0x1111 : 0) +
-                    U16(0) + U32(0) + U16(0x20C0);
+    std::string d = U16(0) + U16(ifmt) + U16(0x0001) + U16(0x0020) + U16(0) + U16(bordered ? 0x1111 : 0) + U16(0) +
+                    U32(0) + U16(0x20C0);
     return Rec(0x00E0, d);
 }
 std::string Format(unsigned ifmt, const std::string& text) {
     return Rec(0x041E, U16(ifmt) + U16(text.size()) + Byte(0) + text);
 }
 std::string Cell(unsigned row, unsigned col, unsigned xf) { return U16(row) + U16(col) + U16(xf); }
-std::string Number(unsigned row, unsigned col, unsigned xf, double v) { return Rec(0x0203, Cell(row, col, xf) + F64(v)); }
-std::string RkRec(unsigned row, unsigned col, unsigned xf, uint32_t rk) { return Rec(0x027E, Cell(row, col, xf) + U32(rk)); }
+std::string Number(unsigned row, unsigned col, unsigned xf, double v) {
+    return Rec(0x0203, Cell(row, col, xf) + F64(v));
+}
+std::string RkRec(unsigned row, unsigned col, unsigned xf, uint32_t rk) {
+    return Rec(0x027E, Cell(row, col, xf) + U32(rk));
+}
 std::string LabelSst(unsigned row, unsigned col, unsigned xf, uint32_t index) {
     return Rec(0x00FD, Cell(row, col, xf) + U32(index));
 }
@@ -83,20 +87,20 @@ TEST(XlsReader, DecodesRKNumbers) {
         uint32_t rk;
         double expected;
     } cases[] = {
-        {(123456u << 2) | 3, 1234.56},       // integer, /100
-        {(5u << 2) | 2, 5},                   // integer
-        {0xFFFFFFFEu, -1},                    // integer -1
-        {0x3FF00000u, 1.0},                   // high bits of the double 1.0
-        {0x3FF00000u | 1, 0.01},              // 1.0 / 100
-        {0x405EC000u, 123.0},                 // the double 123.0 has zero low bits
+        {(123456u << 2) | 3, 1234.56},  // integer, /100
+        {(5u << 2) | 2, 5},             // integer
+        {0xFFFFFFFEu, -1},              // integer -1
+        {0x3FF00000u, 1.0},             // high bits of the double 1.0
+        {0x3FF00000u | 1, 0.01},        // 1.0 / 100
+        {0x405EC000u, 123.0},           // the double 123.0 has zero low bits
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(TXLSReader::DecodeRK(c.rk), c.expected) << std::hex << c.rk;
 }
 
 TEST(XlsReader, NumbersBecomeDatesOnlyUnderDateFormats) {
-    Opened b(Book("", {Number(0, 0, 0, 1234.56) + RkRec(0, 1, 0, (123456u << 2) | 3) +
-                       Number(1, 0, 1, 43831) + Number(1, 1, 1, 60) + Number(1, 2, 1, 61) + Number(1, 3, 1, 59) +
-                       Number(1, 4, 1, 1) + Number(1, 5, 1, 0.5) + Number(2, 0, 2, 45000.25)}));
+    Opened b(Book("", {Number(0, 0, 0, 1234.56) + RkRec(0, 1, 0, (123456u << 2) | 3) + Number(1, 0, 1, 43831) +
+                       Number(1, 1, 1, 60) + Number(1, 2, 1, 61) + Number(1, 3, 1, 59) + Number(1, 4, 1, 1) +
+                       Number(1, 5, 1, 0.5) + Number(2, 0, 2, 45000.25)}));
     EXPECT_EQ(b.Value(0, 0).kind, TCellValueKind::Number);
     EXPECT_EQ(b.Value(0, 0).number, 1234.56);
     EXPECT_EQ(b.Value(0, 1).number, 1234.56);
@@ -126,15 +130,15 @@ TEST(XlsReader, The1904DateSystemShiftsDates) {
 
 TEST(XlsReader, SubstreamsFollowTheBoundSheetOrder) {
     const std::string chart = Bof() + Number(0, 0, 0, 99) + Eof();  // an embedded chart
-    const std::string globals = Bof() + Xf(0) + BoundSheet("Work") + BoundSheet("Chart") +
-                                BoundSheetWide(u"Лист") + Eof();
-    const std::string stream = globals + Bof() + Number(0, 0, 0, 1) + chart + Number(1, 0, 0, 2) + Eof() +
-                               Bof() + Eof() + Bof() + Number(5, 5, 0, 3) + Eof();
+    const std::string globals =
+        Bof() + Xf(0) + BoundSheet("Work") + BoundSheet("Chart") + BoundSheetWide(u"Лист") + Eof();
+    const std::string stream = globals + Bof() + Number(0, 0, 0, 1) + chart + Number(1, 0, 0, 2) + Eof() + Bof() +
+                               Eof() + Bof() + Number(5, 5, 0, 3) + Eof();
     Opened b(stream);
     TSheets& sheets = b.file.Workbook().Sheets();
     ASSERT_EQ(sheets.Count(), 3);
     EXPECT_EQ(sheets.GetSheet(2).Name(), "Лист");
-    EXPECT_EQ(b.Value(1, 0, 0).number, 2);  // after the embedded chart, still sheet 0
+    EXPECT_EQ(b.Value(1, 0, 0).number, 2);   // after the embedded chart, still sheet 0
     EXPECT_EQ(b.Value(0, 0, 0).number, 99);  // the chart's own cell record lands there too
     EXPECT_EQ(b.Cells(1).Count(), 0);
     EXPECT_EQ(b.Value(5, 5, 2).number, 3);
@@ -143,8 +147,8 @@ TEST(XlsReader, SubstreamsFollowTheBoundSheetOrder) {
 }
 
 TEST(XlsReader, HiddenAndVeryHiddenSheets) {
-    const std::string stream = Bof() + Xf(0) + BoundSheet("A", 1) + BoundSheet("B", 2) + Eof() + Bof() + Eof() +
-                               Bof() + Eof();
+    const std::string stream =
+        Bof() + Xf(0) + BoundSheet("A", 1) + BoundSheet("B", 2) + Eof() + Bof() + Eof() + Bof() + Eof();
     Opened b(stream);
     EXPECT_FALSE(b.file.Workbook().Sheets().GetSheet(0).Visible());
     EXPECT_TRUE(b.file.Workbook().Sheets().GetSheet(1).Visible());
@@ -160,8 +164,8 @@ std::string SplitSst(bool firstWide, bool secondWide) {
         for (size_t i = from; i < from + n; ++i) s += char(text[i] < 0x100 ? text[i] : 0xC6);  // 8-bit stand-in
         return s;
     };
-    std::string first = U32(3) + U32(3) + U16(2) + Byte(0) + "ok" + U16(10) + Byte(firstWide ? 1 : 0) +
-                        piece(0, 4, firstWide);
+    std::string first =
+        U32(3) + U32(3) + U16(2) + Byte(0) + "ok" + U16(10) + Byte(firstWide ? 1 : 0) + piece(0, 4, firstWide);
     std::string cont = Byte(secondWide ? 1 : 0) + piece(4, 6, secondWide) + U16(1) + Byte(0) + "z";
     return Rec(0x00FC, first) + Rec(0x003C, cont) + Rec(0x00FF, U16(8) + std::string(8, '\0'));  // EXTSST
 }
@@ -206,9 +210,9 @@ TEST(XlsReader, FormulaResults) {
     const std::string error = Byte(2) + Byte(0) + Byte(0x2A) + std::string(3, '\0') + "\xFF\xFF";
     // The string result continues into a CONTINUE record, switching to 16-bit.
     const std::string str = Rec(0x0207, U16(6) + Byte(0) + "abc") + Rec(0x003C, Byte(1) + Wide(u"где"));
-    Opened b(Book("", {formula(0, 0, 3, stringResult) + str + formula(1, 0, 0, boolTrue) +
-                       formula(2, 0, 3, error) + formula(3, 0, 1, F64(43831)) +
-                       Rec(0x0207, U16(1) + Byte(0) + "x")}));  // a STRING without its formula
+    Opened b(Book(
+        "", {formula(0, 0, 3, stringResult) + str + formula(1, 0, 0, boolTrue) + formula(2, 0, 3, error) +
+             formula(3, 0, 1, F64(43831)) + Rec(0x0207, U16(1) + Byte(0) + "x")}));  // a STRING without its formula
     EXPECT_EQ(b.Value(0, 0).text, "abcгде");
     EXPECT_EQ(b.Cells().GetCell(0, 0).XFTableIndex(), 3);
     EXPECT_TRUE(b.Value(1, 0).boolean);
@@ -219,8 +223,9 @@ TEST(XlsReader, FormulaResults) {
 }
 
 TEST(XlsReader, BooleansErrorsAndEmptyLabels) {
-    Opened b(Book("", {Rec(0x0205, Cell(0, 0, 0) + Byte(1) + Byte(0)) + Rec(0x0205, Cell(0, 1, 3) + Byte(0x2A) + Byte(1)) +
-                       Rec(0x0204, Cell(0, 2, 0) + U16(0)) + Rec(0x0204, Cell(0, 3, 0) + U16(3) + Byte(1) + Wide(u"Ящк"))}));
+    Opened b(
+        Book("", {Rec(0x0205, Cell(0, 0, 0) + Byte(1) + Byte(0)) + Rec(0x0205, Cell(0, 1, 3) + Byte(0x2A) + Byte(1)) +
+                  Rec(0x0204, Cell(0, 2, 0) + U16(0)) + Rec(0x0204, Cell(0, 3, 0) + U16(3) + Byte(1) + Wide(u"Ящк"))}));
     EXPECT_TRUE(b.Value(0, 0).boolean);
     EXPECT_FALSE(b.Cells().GetCell(0, 1).Stored());  // #N/A leaves no cell
     EXPECT_EQ(b.Value(0, 2).kind, TCellValueKind::WideText);
@@ -327,8 +332,8 @@ TEST(XlsReader, DefinedNamesBecomePrintAreasAndRanges) {
     // over A1:C10 and a workbook-wide name "Итоги" on sheet 0's B2.
     const std::string externSheet = Rec(0x0017, U16(1) + U16(0) + U16(0) + U16(0));
     const std::string area = Byte(0x3B) + U16(0) + U16(0) + U16(9) + U16(0) + U16(2);
-    const std::string printArea = Rec(0x0018, U16(0x20) + Byte(0) + Byte(1) + U16(area.size()) + U16(0) + U16(1) +
-                                                  U32(0) + Byte(0) + Byte(6) + area);
+    const std::string printArea = Rec(
+        0x0018, U16(0x20) + Byte(0) + Byte(1) + U16(area.size()) + U16(0) + U16(1) + U32(0) + Byte(0) + Byte(6) + area);
     const std::string ref = Byte(0x3A) + U16(0) + U16(1) + U16(1);
     const std::string named = Rec(0x0018, U16(0) + Byte(0) + Byte(5) + U16(ref.size()) + U16(0) + U16(0) + U32(0) +
                                               Byte(1) + Wide(u"Итоги") + ref);
@@ -417,8 +422,7 @@ TEST(XlsReader, SheetCountIsBoundedBySixteenBitSheetNumbers) {
 }
 
 TEST(XlsReader, FormulaTextIsNotDecoded) {
-    const std::string formula =
-        Rec(0x0006, Cell(0, 0, 0) + F64(3) + U16(0) + U32(0) + U16(3) + Byte(0x1E) + U16(3));
+    const std::string formula = Rec(0x0006, Cell(0, 0, 0) + F64(3) + U16(0) + U32(0) + U16(3) + Byte(0x1E) + U16(3));
     Opened plain(Book("", {formula}));
     EXPECT_EQ(plain.Value(0, 0).number, 3);
     EXPECT_EQ(plain.Cells().GetCell(0, 0).Formula(), "");
@@ -435,8 +439,8 @@ TEST(XlsReader, FormulaTextIsNotDecoded) {
 TEST(XlsReader, ShortRecordsReadAsZeroes) {
     // Every cell record cut short after its column: fields read as zero.
     std::string sheet;
-    for (int id : {0x0203, 0x027E, 0x00BD, 0x0205, 0x0201, 0x00BE, 0x0006, 0x0204, 0x0208, 0x007D, 0x00E5,
-                   0x00A1, 0x023E, 0x0041, 0x00A0, 0x0014})
+    for (int id : {0x0203, 0x027E, 0x00BD, 0x0205, 0x0201, 0x00BE, 0x0006, 0x0204, 0x0208, 0x007D, 0x00E5, 0x00A1,
+                   0x023E, 0x0041, 0x00A0, 0x0014})
         sheet += Rec(id, U16(3));
     Opened b(Book(Rec(0x0031, "") + Rec(0x00E0, "") + Rec(0x041E, U16(170)) + Rec(0x0092, U16(500)), {sheet}));
     EXPECT_EQ(b.Cells().Count(), 1);  // every record named the cell (3, 0); LABEL came last

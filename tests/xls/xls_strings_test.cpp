@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/code_page.h"
 #include "common/text.h"
 #include "xls/biff_test_util.h"
-#include "common/code_page.h"
 
 namespace quill {
 namespace {
@@ -75,7 +75,10 @@ TEST(XLSStringsTest, SplitCharsStopWithoutStallingOrReadingBeyondTheRecords) {
     }
     // An empty CONTINUE is passed over to the next one.
     {
-        Strings s(Rec(0x0207, "ab") + Rec(kContinue, "") + Rec(kContinue, std::string("\x00" "cd", 3)));
+        Strings s(Rec(0x0207, "ab") + Rec(kContinue, "") +
+                  Rec(kContinue, std::string("\x00"
+                                             "cd",
+                                             3)));
         EXPECT_EQ(ReadSplitChars(s.loop.Record(), 4, false, s.Fetch()).Bytes, "abcd");
     }
     // A huge declared count ends with the stream.
@@ -152,8 +155,8 @@ TEST(XLSStringsTest, SharedStringCutShortByTheNextRecordTakesNothingFromIt) {
 
 TEST(XLSStringsTest, StringsInsideOneRecord) {
     TEasyStream d;
-    std::string bytes = std::string("\x03\x00", 2) + "abc" + std::string("\x02\x01", 2) + Wide(u"Лс") +
-                        U16(4) + '\x00' + "ab";  // the last one is cut short
+    std::string bytes = std::string("\x03\x00", 2) + "abc" + std::string("\x02\x01", 2) + Wide(u"Лс") + U16(4) +
+                        '\x00' + "ab";  // the last one is cut short
     d.WriteBytes(bytes.data(), int64_t(bytes.size()));
     d.SetPosition(0);
     EXPECT_EQ(ReadShortXLUnicodeString(d).Bytes, "abc");
@@ -167,7 +170,9 @@ TEST(XLSStringsTest, StringsInsideOneRecord) {
 TEST(XLSStringsTest, EightBitTextBecomesUnicodeByCodePageOrByteValue) {
     TXLSString sheet{false, {}, std::string("\xCB\xE8\xF1\xF2\x31\x00\xFF", 7)};
     EXPECT_EQ(sheet.DecodedUtf8(1251), "Лист1");  // bytes after a zero byte are dropped
-    EXPECT_EQ(sheet.DecodedUtf8(1252), "\u00CB\u00E8\u00F1\u00F2" "1");
+    EXPECT_EQ(sheet.DecodedUtf8(1252),
+              "\u00CB\u00E8\u00F1\u00F2"
+              "1");
     EXPECT_EQ(Utf16ToUtf8(WidenLatin1("\xCB\xE8")), "\u00CB\u00E8");
     EXPECT_EQ(DecodeAnsi(std::string(1, '\0'), 1251), "");
 }
