@@ -338,9 +338,13 @@ QWidget* TfMain::BuildBottomPanel() {
     img1->setPixmap(AppIcon().pixmap(40, 40));
     auto* l1 = new QLabel(QStringLiteral("<b>Quillbook</b>&nbsp;&nbsp;версия %1").arg(ProgramVersionText()), pnl2);
     l1->setObjectName("l1");
+    // The format written serves declarations up to 2024: say so where the
+    // user works, not only in the help.
     auto* Label1 = new QLabel(
-        QStringLiteral("Книга продаж и дополнительный лист (разделы 9 и 9.1 декларации по НДС), формат 5.08"), pnl2);
+        QStringLiteral("Разделы 9 и 9.1 декларации по НДС, формат 5.08: для налоговых периодов по 2024 год"), pnl2);
     Label1->setObjectName("Label1");
+    Label1->setToolTip(QStringLiteral("Декларации за налоговые периоды начиная с 2025 года представляются в более "
+                                      "новом формате, который Quillbook пока не формирует."));
     QPalette muted = Label1->palette();
     muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
     Label1->setPalette(muted);

@@ -151,6 +151,11 @@ private slots:
         QCOMPARE(w.aConvertFromExcel->toolTip(), QStringLiteral("Сформировать из файла Excel"));
         QCOMPARE(w.aCheckXMLValid->shortcut(), QKeySequence(Qt::Key_F2));
         QVERIFY(!w.btnCancel->isEnabled());
+        // The format's years are said in the window itself.
+        const auto* format = w.findChild<QLabel*>("Label1");
+        QVERIFY(format);
+        QVERIFY(format->text().contains("формат 5.08: для налоговых периодов по 2024 год"));
+        QVERIFY(format->toolTip().contains("начиная с 2025 года"));
     }
 
     void dataTypeShowsTheAdditionalSheetTab() {
