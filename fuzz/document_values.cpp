@@ -15,7 +15,7 @@
 namespace {
 
 struct Field {
-    std::vector<std::string> StrValues;
+    quill::TextColumn StrValues;
 };
 
 }  // namespace

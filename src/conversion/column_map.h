@@ -9,13 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_column.h"
+
 namespace quill {
 
 // One entry of the map.
 struct TXMLField {
     std::string FieldName;               // the column number as printed: "1", "3а", "13б" ...
     std::vector<int> Columns;            // sheet columns: the number's own column, then its merged area
-    std::vector<std::string> StrValues;  // one text per data row, in row order
+    TextColumn StrValues;  // one text per data row, in row order
 };
 
 using TXMLFields = std::vector<TXMLField>;

@@ -31,7 +31,7 @@ void ExtraChecks::Warn(MessageRecord record, const std::string& text) {
 }
 
 void ExtraChecks::CheckRow(const TXMLFields& fields, size_t row) {
-    const auto V = [&](TXMLFieldIndex n) -> const std::string& { return fields[n].StrValues[row]; };
+    const auto V = [&](TXMLFieldIndex n) { return std::string(fields[n].StrValues[row]); };
     const std::string& no = V(xfNo);
 
     // ИНН check digits and the КПП pattern; numbers of the wrong length are

@@ -1,6 +1,7 @@
 // Row conversion: the document calls per row, the error limit, totals, saving.
 #include "conversion/row_conversion.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -31,10 +32,14 @@ int CorrNumFromText(const std::string& text) {
 
 namespace {
 
+// One row's texts, column by column; reused from row to row so that a row
+// costs no allocation once the buffers have grown.
+using RowTexts = std::array<std::string, kXMLFieldCount>;
+
 // The document line of one row: its columns, number-and-date cells split at
 // the divider, dates through the document's short-date test.
-InvoiceLine InvoiceLineOfRow(const TXMLFields& fields, size_t i, const std::string& d, TXMLSalesBook& book) {
-    const auto V = [&](TXMLFieldIndex n) -> const std::string& { return fields[n].StrValues[i]; };
+InvoiceLine InvoiceLineOfRow(const RowTexts& row, const std::string& d, TXMLSalesBook& book) {
+    const auto V = [&](TXMLFieldIndex n) -> const std::string& { return row[n]; };
     const NumberAndDate invoice = SplitNumberDate(V(xfInvoice), d, false);
     const NumberAndDate invoiceCorr = SplitNumberDate(V(xfInvoiceCorr), d, true);
     const NumberAndDate corrInvoice = SplitNumberDate(V(xfCorrInvoice), d, true);
@@ -111,8 +116,9 @@ private:
 
     // One row's document calls; true when the run stops after it.
     bool ConvertRow(size_t i) {
-        const auto V = [&](TXMLFieldIndex n) -> const std::string& { return fields_[n].StrValues[i]; };
-        if (!book_.WriteInvoice(InvoiceLineOfRow(fields_, i, divider_, book_), options_.DataType)) return false;
+        for (size_t n = 0; n < kXMLFieldCount && n < fields_.size(); ++n) row_[n].assign(fields_[n].StrValues[i]);
+        const auto V = [&](TXMLFieldIndex n) -> const std::string& { return row_[n]; };
+        if (!book_.WriteInvoice(InvoiceLineOfRow(row_, divider_, book_), options_.DataType)) return false;
         if (LimitReached()) return true;
 
         if (!IsBlank(V(xfRegNom)))
@@ -208,6 +214,7 @@ private:
     TXMLSalesBook book_;  // released on every way out
     const std::string divider_;
     const size_t rows_;
+    RowTexts row_;
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "common/core_error.h"
 #include "common/locale_settings.h"
 #include "common/message_log.h"
+#include "common/text_column.h"
 #include "document/xml_tree.h"
 
 namespace quill {
@@ -129,8 +130,8 @@ public:
     std::string SumColumn(const Field& aField, const std::string& aErrCaption, const std::string& aExtraValue) {
         return SumValues(aField.StrValues, aErrCaption, aExtraValue, nullptr);
     }
-    std::string SumValues(const std::vector<std::string>& aValues, const std::string& aErrCaption,
-                          const std::string& aExtraValue, const std::vector<std::string>* aRowNumbers);
+    std::string SumValues(const TextColumn& aValues, const std::string& aErrCaption, const std::string& aExtraValue,
+                          const TextColumn* aRowNumbers);
 
     // Writes the totals on the book element: the column sums, and for the
     // additional sheet with aUseBook on the book's own totals typed in the run.

@@ -88,8 +88,8 @@ std::string FormatSum(long double aValue) {
     return text;
 }
 
-std::string TXMLSalesBook::SumValues(const std::vector<std::string>& aValues, const std::string& aErrCaption,
-                                     const std::string& aExtraValue, const std::vector<std::string>* aRowNumbers) {
+std::string TXMLSalesBook::SumValues(const TextColumn& aValues, const std::string& aErrCaption,
+                                     const std::string& aExtraValue, const TextColumn* aRowNumbers) {
     const std::string sep = LocaleDecimalSeparator();
     long double extra = 0;
     // The typed totals belong to the additional sheet; a blank one adds nothing.
@@ -101,17 +101,19 @@ std::string TXMLSalesBook::SumValues(const std::vector<std::string>& aValues, co
     long double column = 0;
     bool boxShown = false;
     for (size_t row = 0; row < aValues.size(); ++row) {
-        if (IsBlank(aValues[row])) continue;
+        const std::string cell(aValues[row]);
+        if (IsBlank(cell)) continue;
         long double value = 0;
         std::string normalized;
-        if (ReadSumCell(aValues[row], sep, value, normalized)) {
+        if (ReadSumCell(cell, sep, value, normalized)) {
             column += value;
             continue;
         }
         // A cell that is not a number: the total would not match the lines,
         // so it is an error of its row; the box is shown once per column.
         const std::string message = "'" + normalized + "' is not a valid floating point value";
-        const std::string rowNo = aRowNumbers && row < aRowNumbers->size() ? (*aRowNumbers)[row] : std::string();
+        const std::string rowNo =
+            aRowNumbers && row < aRowNumbers->size() ? std::string((*aRowNumbers)[row]) : std::string();
         FField.clear();
         Report("№" + rowNo + ": " + aErrCaption + " " + message, rowNo, static_cast<long>(row));
         if (!boxShown) {

@@ -128,7 +128,7 @@ Row RowWithThreeErrors(int n) {
 TEST_F(RowConversionTest, ErrorLimitStopsRowsButNotTotals) {
     for (int n = 1; n <= 120; ++n) Add(RowWithThreeErrors(n));
     Add(ValidRow(121));
-    fields[xfSumSF20].StrValues.back() = "abc";  // the sums still run: their box shows
+    fields[xfSumSF20].StrValues.set_back("abc");  // the sums still run: their box shows
     const SalesBookResult r = Convert();
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(Count(kLimit), 1);

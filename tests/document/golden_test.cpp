@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Field {
-    std::vector<std::string> StrValues;
+    quill::TextColumn StrValues;
 };
 
 std::string ReadBytes(const fs::path& path) {

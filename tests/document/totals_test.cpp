@@ -9,7 +9,7 @@ namespace quill {
 namespace {
 
 struct Field {
-    std::vector<std::string> StrValues;
+    quill::TextColumn StrValues;
 };
 
 class Totals : public ::testing::Test {

@@ -22,7 +22,7 @@ namespace {
 using ::testing::HasSubstr;
 
 struct Field {
-    std::vector<std::string> StrValues;
+    quill::TextColumn StrValues;
 };
 
 // Rows with every child, the 20 % rate, a foreign currency, corrections and

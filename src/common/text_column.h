@@ -1,0 +1,83 @@
+// A column of texts, one per row, kept in one buffer with the end of each:
+// a book of a million rows holds its values without a string object (and
+// often an allocation) per value.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quill {
+
+class TextColumn {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+
+        const_iterator() = default;
+        const_iterator(const TextColumn* column, size_t i) : column_(column), i_(i) {}
+        std::string_view operator*() const { return (*column_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator old = *this;
+            ++i_;
+            return old;
+        }
+        bool operator==(const const_iterator& other) const { return i_ == other.i_; }
+
+    private:
+        const TextColumn* column_ = nullptr;
+        size_t i_ = 0;
+    };
+    using value_type = std::string_view;
+    using iterator = const_iterator;
+    using size_type = size_t;
+
+    TextColumn() = default;
+    TextColumn(std::initializer_list<std::string_view> texts) {
+        for (std::string_view t : texts) push_back(t);
+    }
+
+    size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    // Const views: writing through one would change nothing.
+    const std::string_view operator[](size_t i) const {
+        const size_t start = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(text_).substr(start, ends_[i] - start);
+    }
+    const std::string_view back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    void push_back(std::string_view text) {
+        text_.append(text);
+        ends_.push_back(text_.size());
+    }
+    // Replaces the last text.
+    void set_back(std::string_view text) {
+        text_.resize(size() > 1 ? ends_[size() - 2] : 0);
+        text_.append(text);
+        ends_.back() = text_.size();
+    }
+    void clear() {
+        text_.clear();
+        ends_.clear();
+    }
+
+private:
+    std::string text_;
+    std::vector<size_t> ends_;
+};
+
+}  // namespace quill
