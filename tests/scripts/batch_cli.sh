@@ -2,20 +2,7 @@
 # quillbook-cli batch end to end: a list of the example books, a broken book
 # and a book with errors; the summary, the logs beside the XML files, the exit
 # status, and the same files with --jobs 1 and --jobs 2.
-set -uo pipefail
-build="${1:?build directory}"
-cli="$build/quillbook-cli"
-[ -x "$cli" ] || { echo "no $cli"; exit 77; }
-"$cli" batch --help >/dev/null 2>&1 || { echo "no batch command in $cli"; exit 77; }
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-fails=0
-
-check() {  # check DESCRIPTION CONDITION...
-    local what="$1"; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; fails=$((fails + 1)); fi
-}
+source "$(dirname "$0")/../tools/cli_test.sh" "${1:-}" batch
 
 # Relative names count from the list's folder.
 mkdir -p "$out/books" "$out/one" "$out/two"

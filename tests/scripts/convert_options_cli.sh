@@ -2,25 +2,8 @@
 # quillbook-cli convert end to end: exit statuses, the log on stdout (each
 # replaced line printed once when stdout is not a terminal), message boxes
 # and input-check messages on stderr, and the saved file.
-set -uo pipefail
-build="${1:?build directory}"
-cli="$build/quillbook-cli"
-[ -x "$cli" ] || { echo "no $cli"; exit 77; }
-"$cli" convert --help >/dev/null 2>&1 || { echo "no convert command in $cli"; exit 77; }
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$(dirname "$0")/../tools/cli_test.sh" "${1:-}" convert
 data="$root/tests/data/conversion"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-fails=0
-
-check() {  # check DESCRIPTION CONDITION...
-    local what="$1"; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; fails=$((fails + 1)); fi
-}
-run() {  # run ARGS... -> $status, $out/stdout, $out/stderr
-    "$cli" convert "$@" >"$out/stdout" 2>"$out/stderr"
-    status=$?
-}
 company=(--inn 7701234567 --kpp 770101001 --mri 7701 --ifns 7702)
 
 run --help

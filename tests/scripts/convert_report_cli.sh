@@ -4,26 +4,10 @@
 # modules and openpyxl, warnings that leave the file unchanged, exit 5 for a
 # forced file with errors, number options refused before the book is read,
 # and validate guessing the section from the file.
-set -uo pipefail
-build="${1:?build directory}"
-cli="$build/quillbook-cli"
-[ -x "$cli" ] || { echo "no $cli"; exit 77; }
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$(dirname "$0")/../tools/cli_test.sh" "${1:-}" convert
 data="$root/tests/data/conversion"
 python=/usr/bin/python3
 [ -x "$python" ] && "$python" -c "import openpyxl" 2>/dev/null || { echo "no python3-openpyxl"; exit 77; }
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-fails=0
-
-check() {  # check DESCRIPTION CONDITION...
-    local what="$1"; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; fails=$((fails + 1)); fi
-}
-run() {  # run ARGS... -> $status, $out/stdout, $out/stderr
-    "$cli" convert "$@" >"$out/stdout" 2>"$out/stderr"
-    status=$?
-}
 general=(--inn 7701234567 --kpp 770101001 --mri 7701 --ifns 7702 --layout general --divider ";")
 mkdir -p "$out/xml"
 

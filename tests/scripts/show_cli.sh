@@ -1,25 +1,8 @@
 #!/usr/bin/env bash
 # quillbook-cli show end to end: the table of a declaration file on stdout and
 # in .xlsx / .csv files, exit statuses, and no file left behind on failure.
-set -uo pipefail
-build="${1:?build directory}"
-cli="$build/quillbook-cli"
-[ -x "$cli" ] || { echo "no $cli"; exit 77; }
-"$cli" show --help >/dev/null 2>&1 || { echo "no show command in $cli"; exit 77; }
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$(dirname "$0")/../tools/cli_test.sh" "${1:-}" show
 data="$root/tests/data/validation"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-fails=0
-
-check() {  # check DESCRIPTION CONDITION...
-    local what="$1"; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; fails=$((fails + 1)); fi
-}
-run() {  # run ARGS... -> $status, $out/stdout, $out/stderr
-    "$cli" show "$@" >"$out/stdout" 2>"$out/stderr"
-    status=$?
-}
 
 run "$data/book_508_valid.xml"
 check "stdout: exit 0" test "$status" -eq 0
