@@ -10,9 +10,36 @@
 
 namespace quill {
 
-// The document's bytes, shared by every stream of the tree.
-struct TCFileImage {
-    std::vector<uint8_t> bytes;
+// The document's bytes, shared by every stream of the tree: held in memory
+// (a document from a stream or from bytes) or read from its file as the
+// streams need them, so that a big workbook is not held twice, as the file
+// and as the cells read from it. Its size is fixed when it is opened.
+class TCFileImage {
+public:
+    explicit TCFileImage(std::vector<uint8_t> bytes) : FBytes(std::move(bytes)), FSize(FBytes.size()) {}
+    TCFileImage(std::ifstream file, uint64_t size) : FFile(std::move(file)), FSize(size), FFromFile(true) {}
+
+    uint64_t Size() const { return FSize; }
+    // Copies n bytes at off; those past the end read as zeros. A file that
+    // can no longer be read as it was opened (cut short, a read error) ends
+    // in ECFileError ECFILE_OPEN_STREAM rather than in data that is not its own.
+    void ReadAt(uint64_t off, uint8_t* out, size_t n) const {
+        const uint64_t avail = off < FSize ? std::min<uint64_t>(n, FSize - off) : 0;
+        if (avail && !FFromFile) std::memcpy(out, FBytes.data() + off, avail);
+        if (avail && FFromFile) {
+            FFile.clear();
+            FFile.seekg(static_cast<std::streamoff>(off));
+            FFile.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(avail));
+            if (!FFile || static_cast<uint64_t>(FFile.gcount()) != avail) throw ECFileError(ECFILE_OPEN_STREAM);
+        }
+        if (avail < n) std::memset(out + avail, 0, n - avail);
+    }
+
+private:
+    std::vector<uint8_t> FBytes;
+    mutable std::ifstream FFile;
+    uint64_t FSize = 0;
+    bool FFromFile = false;
 };
 
 namespace {
@@ -52,7 +79,7 @@ struct DirEntry {
 // Parses the structure of one document and builds its tree.
 class TCFileParser {
 public:
-    explicit TCFileParser(std::shared_ptr<const TCFileImage> image) : FImage(std::move(image)), FData(FImage->bytes) {}
+    explicit TCFileParser(std::shared_ptr<const TCFileImage> image) : FImage(std::move(image)) {}
 
     std::unique_ptr<TCFileStorage> Build(TCFileErrorCode docError);
 
@@ -76,7 +103,7 @@ private:
     void ReadSector(uint32_t id, std::vector<uint8_t>& out) const;
 
     std::shared_ptr<const TCFileImage> FImage;
-    const std::vector<uint8_t>& FData;
+    uint8_t FHeader[512] = {};  // the first 512 bytes of the file
     uint32_t FSectorSize = 512;
     uint32_t FVersion = 3;
     uint32_t FSectorCount = 0;  // sectors that begin inside the file
@@ -94,14 +121,15 @@ private:
 void TCFileParser::ReadSector(uint32_t id, std::vector<uint8_t>& out) const {
     out.assign(FSectorSize, 0);
     uint64_t off = SectorOffset(id);
-    if (off >= FData.size()) throw Fault{};
-    size_t n = static_cast<size_t>(std::min<uint64_t>(FSectorSize, FData.size() - off));
-    std::memcpy(out.data(), FData.data() + off, n);
+    if (off >= FImage->Size()) throw Fault{};
+    FImage->ReadAt(off, out.data(), FSectorSize);
 }
 
 void TCFileParser::ReadHeader() {
-    if (FData.size() < 512 || std::memcmp(FData.data(), kSignature, 8) != 0) throw Fault{};
-    const uint8_t* h = FData.data();
+    if (FImage->Size() < 512) throw Fault{};
+    FImage->ReadAt(0, FHeader, sizeof FHeader);
+    if (std::memcmp(FHeader, kSignature, 8) != 0) throw Fault{};
+    const uint8_t* h = FHeader;
     FVersion = Le16(h + 0x1A);
     if (Le16(h + 0x1C) != 0xFFFE) throw Fault{};  // little-endian byte order only
     uint16_t sectorShift = Le16(h + 0x1E);
@@ -120,7 +148,7 @@ void TCFileParser::ReadHeader() {
     FFirstDifat = Le32(h + 0x44);
     FDifatSectors = Le32(h + 0x48);
 
-    uint64_t body = FData.size() > FSectorSize ? FData.size() - FSectorSize : 0;
+    uint64_t body = FImage->Size() > FSectorSize ? FImage->Size() - FSectorSize : 0;
     uint64_t count = (body + FSectorSize - 1) / FSectorSize;
     FSectorCount = static_cast<uint32_t>(std::min<uint64_t>(count, kMaxRegSect));
     FUsed.assign(FSectorCount, false);
@@ -132,7 +160,7 @@ void TCFileParser::ReadFat() {
     if (FFatSectors == 0 || FFatSectors > FSectorCount) throw Fault{};
     std::vector<uint32_t> fatIds;
     fatIds.reserve(FFatSectors);
-    const uint8_t* h = FData.data();
+    const uint8_t* h = FHeader;
     for (uint32_t i = 0; i < kHeaderDifatEntries && fatIds.size() < FFatSectors; ++i)
         fatIds.push_back(Le32(h + 0x4C + 4 * i));
 
@@ -313,8 +341,9 @@ std::unique_ptr<TCFileStorage> TCFileParser::Build(TCFileErrorCode docError) {
     } catch (const Fault&) {
         ECFileError error(docError);
         // Not a compound file at all: some other format given to this reader.
-        if (FData.size() < 8 || std::memcmp(FData.data(), kSignature, 8) != 0)
-            error.SetFault(TFileFault::ForeignFormat);
+        uint8_t start[8] = {};
+        if (FImage->Size() >= 8) FImage->ReadAt(0, start, sizeof start);
+        if (FImage->Size() < 8 || std::memcmp(start, kSignature, 8) != 0) error.SetFault(TFileFault::ForeignFormat);
         throw error;
     }
     auto root = std::make_unique<TCFileStorage>("Root Entry");
@@ -339,23 +368,39 @@ TCFileStream::TCFileStream(std::string name, std::shared_ptr<const TCFileImage> 
 
 int TCFileStream::Read(void* buffer, int count) {
     if (count <= 0 || FPosition >= FSize) return 0;
-    const std::vector<uint8_t>& data = FImage->bytes;
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    uint64_t want = std::min<uint64_t>(static_cast<uint64_t>(count), FSize - FPosition);
+    const uint64_t want = std::min<uint64_t>(static_cast<uint64_t>(count), FSize - FPosition);
     uint64_t done = 0;
     while (done < want) {
-        uint64_t pos = FPosition + done;
-        uint64_t within = pos % FUnitSize;
-        uint64_t n = std::min<uint64_t>(FUnitSize - within, want - done);
-        uint64_t off = FUnitOffsets[pos / FUnitSize] + within;
-        // A last sector cut short by the end of the file reads as zeros.
-        uint64_t avail = off < data.size() ? std::min<uint64_t>(n, data.size() - off) : 0;
-        if (avail) std::memcpy(out + done, data.data() + off, avail);
-        if (avail < n) std::memset(out + done + avail, 0, n - avail);
+        const uint64_t pos = FPosition + done;
+        if (pos < FWindowStart || pos >= FWindowStart + FWindow.size()) FillWindow(pos);
+        const uint64_t within = pos - FWindowStart;
+        const uint64_t n = std::min<uint64_t>(FWindow.size() - within, want - done);
+        std::memcpy(out + done, FWindow.data() + within, n);
         done += n;
     }
     FPosition += done;
     return static_cast<int>(done);
+}
+
+void TCFileStream::FillWindow(uint64_t pos) {
+    // The stream's bytes from the sector holding pos on, up to the window's
+    // size; sectors that follow each other in the file are read at once.
+    constexpr uint64_t kWindowSize = uint64_t(1) << 16;
+    const uint64_t start = pos - pos % FUnitSize;
+    const uint64_t size = std::min<uint64_t>(std::max<uint64_t>(kWindowSize, FUnitSize), FSize - start);
+    FWindow.resize(size);
+    FWindowStart = start;
+    uint64_t done = 0;
+    while (done < size) {
+        const uint64_t unit = (start + done) / FUnitSize;
+        const uint64_t offset = FUnitOffsets[unit];
+        uint64_t run = std::min<uint64_t>(FUnitSize, size - done);
+        for (uint64_t next = unit + 1; done + run < size && FUnitOffsets[next] == offset + run; ++next)
+            run += std::min<uint64_t>(FUnitSize, size - done - run);
+        FImage->ReadAt(offset, FWindow.data() + done, static_cast<size_t>(run));
+        done += run;
+    }
 }
 
 bool TCFileStream::ReadWord(uint16_t& value) {
@@ -394,10 +439,8 @@ TCFile::TCFile(TCFileCreateMode aCreateMode, const std::string& aFileName) : FNa
     if (!in) throw ECFileError(ECFILE_OPEN_DOCFILE);
     std::streamoff size = in.tellg();
     if (size < 0) throw ECFileError(ECFILE_OPEN_DOCFILE);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw ECFileError(ECFILE_OPEN_DOCFILE);
-    Open(std::move(bytes), ECFILE_OPEN_DOCFILE);
+    FRoot = TCFileParser(std::make_shared<TCFileImage>(std::move(in), static_cast<uint64_t>(size)))
+                .Build(ECFILE_OPEN_DOCFILE);
 }
 
 TCFile::~TCFile() = default;
@@ -428,10 +471,7 @@ std::unique_ptr<TCFile> TCFile::CreateFromBytes(std::string_view aBytes) {
 }
 
 void TCFile::Open(std::vector<uint8_t> bytes, TCFileErrorCode docError) {
-    auto image = std::make_shared<TCFileImage>();
-    image->bytes = std::move(bytes);
-    TCFileParser parser(image);
-    FRoot = parser.Build(docError);
+    FRoot = TCFileParser(std::make_shared<TCFileImage>(std::move(bytes))).Build(docError);
 }
 
 }  // namespace quill

@@ -16,7 +16,7 @@
 
 namespace quill {
 
-struct TCFileImage;
+class TCFileImage;
 class TCFileParser;
 
 enum TCFileCreateMode {
@@ -66,11 +66,16 @@ private:
     TCFileStream(std::string name, std::shared_ptr<const TCFileImage> image, std::vector<uint64_t> unitOffsets,
                  uint32_t unitSize, uint64_t size);
 
+    // Reads the window that holds the stream's byte at pos.
+    void FillWindow(uint64_t pos);
+
     std::shared_ptr<const TCFileImage> FImage;
     std::vector<uint64_t> FUnitOffsets;  // file offset of each sector of the stream, in order
     uint32_t FUnitSize;                  // 512/4096, or 64 for a stream in the mini stream
     uint64_t FSize;
     uint64_t FPosition = 0;
+    std::vector<uint8_t> FWindow;  // the stream's bytes from FWindowStart on, read ahead
+    uint64_t FWindowStart = 0;
 };
 
 // A storage with its child storages and streams, in the document's order.

@@ -246,6 +246,45 @@ TEST(CFileTest, FileOpenKeepsTheNameAndRefusesWhatIsNoFile) {
     std::filesystem::remove(path);
 }
 
+// A document opened from its file is read as the streams need it: sectors
+// out of order in the file come back in the stream's order, and a file cut
+// short after opening ends in an error, not in zeros taken for its data.
+TEST(CFileTest, FileIsReadAsNeededInTheStreamsOrder) {
+    const size_t size = 300000;
+    CfbLayout layout;
+    std::string bytes = BuildCfb({{"Workbook", false, Pattern(size, 5), {}}}, 3, &layout);
+    // Sectors 1 and 2 of the stream swap places in the file: 0 -> 2 -> 1 -> 3.
+    const uint32_t s0 = layout.streamStart.at("Workbook");
+    const auto sector = [&](uint32_t id) { return bytes.substr(layout.SectorOffset(id), 512); };
+    const std::string one = sector(s0 + 1), two = sector(s0 + 2);
+    bytes.replace(layout.SectorOffset(s0 + 1), 512, two);
+    bytes.replace(layout.SectorOffset(s0 + 2), 512, one);
+    Put32(bytes, layout.FatEntryOffset(s0), s0 + 2);
+    Put32(bytes, layout.FatEntryOffset(s0 + 2), s0 + 1);
+    Put32(bytes, layout.FatEntryOffset(s0 + 1), s0 + 3);
+
+    auto path = std::filesystem::temp_directory_path() / ("cfile_big_" + std::to_string(::getpid()) + ".xls");
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    {
+        TCFile file(cfCreateFromFile, path.string());
+        auto& stream = dynamic_cast<TCFileStream&>(*file.Root().Items(0));
+        for (int chunk : {1, 700, 65536, 400000}) EXPECT_EQ(ReadAll(stream, chunk), Pattern(size, 5)) << chunk;
+        stream.SetPosition(200000);
+        std::string tail(100, '\0');
+        ASSERT_EQ(stream.Read(tail.data(), 100), 100);
+        EXPECT_EQ(tail, Pattern(size, 5).substr(200000, 100));
+
+        std::filesystem::resize_file(path, bytes.size() / 2);
+        try {
+            ReadAll(stream, 4096);
+            FAIL() << "read past the cut";
+        } catch (const ECFileError& e) {
+            EXPECT_EQ(e.ErrorCode(), ECFILE_OPEN_STREAM);
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(CFileTest, StreamPositionedAtItsEndIsReadWholeFromTheStart) {
     std::stringstream in(BuildCfb({{"Workbook", false, Pattern(300000), {}}}));
     in.seekg(0, std::ios::end);
