@@ -1,11 +1,14 @@
 // A column of texts, one per row, kept in one buffer with the end of each:
 // a book of a million rows holds its values without a string object (and
-// often an allocation) per value.
+// often an allocation) per value. Ends are 32-bit: a column holds at most
+// 4 GiB of text, and one that would grow past it raises std::length_error.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,14 +64,17 @@ public:
     const_iterator end() const { return {this, size()}; }
 
     void push_back(std::string_view text) {
+        CheckRoom(text_.size(), text.size());
         text_.append(text);
-        ends_.push_back(text_.size());
+        ends_.push_back(static_cast<uint32_t>(text_.size()));
     }
     // Replaces the last text.
     void set_back(std::string_view text) {
-        text_.resize(size() > 1 ? ends_[size() - 2] : 0);
+        const size_t start = size() > 1 ? ends_[size() - 2] : 0;
+        CheckRoom(start, text.size());
+        text_.resize(start);
         text_.append(text);
-        ends_.back() = text_.size();
+        ends_.back() = static_cast<uint32_t>(text_.size());
     }
     void clear() {
         text_.clear();
@@ -76,8 +82,12 @@ public:
     }
 
 private:
+    static void CheckRoom(size_t held, size_t more) {
+        if (more > UINT32_MAX - held) throw std::length_error("Значения одной графы книги занимают больше 4 ГиБ.");
+    }
+
     std::string text_;
-    std::vector<size_t> ends_;
+    std::vector<uint32_t> ends_;
 };
 
 }  // namespace quill

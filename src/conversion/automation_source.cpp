@@ -19,6 +19,8 @@ void AutomationSource::Open(const std::string& path) {
     // unless another sheet may be wanted.
     TXLSXReadOptions options;
     options.AllSheetCells = !sheet_.empty();
+    // Values are read, not formats: formatted empty cells would only take memory.
+    options.XlsEmptyCells = false;
     file_->Open(path, password_, options);
     TWorkbook& workbook = file_->Workbook();
     cells_.Attach(workbook, ChosenSheetIndex(workbook, sheet_));

@@ -30,6 +30,7 @@ void TWorkbookFile::Open(const std::string& path, std::string_view password, con
     } else {
         FXls = std::make_unique<TXLSFile>();
         FXls->OnProgress = OnProgress;
+        FXls->SetReadEmptyCells(options.XlsEmptyCells);
         FXls->OpenProtectedFile(path, password);
     }
 }

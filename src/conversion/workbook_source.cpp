@@ -13,6 +13,8 @@ WorkbookSource::~WorkbookSource() = default;
 void WorkbookSource::Open(const std::string& path) {
     file_ = std::make_unique<TXLSFile>();
     file_->OnProgress = FileReadingProgress(loadingSink_, loadingStop_);
+    // Values are read, not formats: formatted empty cells would only take memory.
+    file_->SetReadEmptyCells(false);
     file_->OpenProtectedFile(path, password_);
     TWorkbook& workbook = file_->Workbook();
     cells_.Attach(workbook, ChosenSheetIndex(workbook, sheet_));

@@ -22,6 +22,10 @@ class TWorkbook;
 struct TXLSXReadOptions {
     // Cells of every worksheet, not only of the first.
     bool AllSheetCells = false;
+    // An .xls file's empty cells with a format that shows (borders, fill) are
+    // kept; reading values needs none of them (merged areas are the sheet's).
+    // The .xlsx and .ods loaders keep no empty cells at all.
+    bool XlsEmptyCells = true;
     // Stored cells allowed in one sheet: 64 Mi cells, over twice a
     // 1,000,000 x 27 sales book, about 2.5 GB in the model.
     uint64_t MaxCells = uint64_t(1) << 26;
