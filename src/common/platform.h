@@ -1,14 +1,17 @@
 // The operating system's services that Quillbook uses, behind one small face
 // so that a port touches one file (platform_posix.cpp here): files that
-// appear whole or not at all, file checks, the terminal, and turning SIGINT
-// and SIGTERM into a cancelled run.
+// appear whole or not at all, unnamed files for bytes that wait on disk, file
+// checks, the terminal, and turning SIGINT and SIGTERM into a cancelled run.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 namespace quill::platform {
 
@@ -65,6 +68,40 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
+};
+
+// An unnamed temporary file for bytes that wait on disk rather than in memory
+// (the finished lines of a long book until the save): appended to, then read
+// back in order. It is made in `folder` (O_TMPFILE; where the file system has
+// no unnamed files, a named one removed at once) or, where that folder refuses,
+// in the temporary folder. It has no name once made, so a crash, a kill or a
+// cancel leaves nothing behind; closing it frees its space.
+class SpillFile {
+public:
+    // Raises FileError when neither folder takes one.
+    explicit SpillFile(const std::string& folder);
+    ~SpillFile();
+    SpillFile(const SpillFile&) = delete;
+    SpillFile& operator=(const SpillFile&) = delete;
+
+    // Appends the bytes. False when they could not all be written (the
+    // system's error in LastError()); they then do not count, and the next
+    // append goes where they would have gone.
+    bool Append(std::string_view bytes);
+    // The bytes appended.
+    uint64_t Size() const { return size_; }
+    int LastError() const { return error_; }
+    // The folder the file was made in.
+    const std::string& Folder() const { return folder_; }
+    // Hands the bytes to `sink` in order, in chunks of about a megabyte, while
+    // it returns true. Raises FileError when a read fails or comes short.
+    void ReadAll(const std::function<bool(std::string_view)>& sink) const;
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    int error_ = 0;
+    std::string folder_;
 };
 
 // Removes the named temporary file of an AtomicFile that is being written,

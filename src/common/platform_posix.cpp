@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -220,6 +221,86 @@ void AtomicFile::Commit() {
         s.registered = false;
     }
     SyncDirectory(s.dir);
+}
+
+// ---- SpillFile ----
+
+namespace {
+
+// An unnamed read-write file in dir, or -1 with errno set. Where the file
+// system has no unnamed files, a hidden named one is made and removed at once.
+int OpenUnnamed(const std::string& dir) {
+#ifdef O_TMPFILE
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOTSUP) return -1;
+#endif
+    std::string pattern = dir + "/.quillbook-spill.XXXXXX";
+    const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (named < 0) return -1;
+    if (::unlink(pattern.c_str()) != 0) {
+        const int err = errno;
+        ::close(named);
+        errno = err;
+        return -1;
+    }
+    return named;
+}
+
+}  // namespace
+
+SpillFile::SpillFile(const std::string& folder) {
+    folder_ = folder.empty() ? "." : folder;
+    fd_ = OpenUnnamed(folder_);
+    if (fd_ >= 0) return;
+    int err = errno;
+    std::error_code ec;
+    const std::string temporary = std::filesystem::temp_directory_path(ec).string();
+    if (!ec && temporary != folder_) {
+        fd_ = OpenUnnamed(temporary);
+        if (fd_ >= 0) {
+            folder_ = temporary;
+            return;
+        }
+        err = errno;
+    }
+    throw FileError("невозможно создать временный файл в папке \"" + folder_ + "\"", err);
+}
+
+SpillFile::~SpillFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool SpillFile::Append(std::string_view bytes) {
+    // Written at the end of what counts, so that a failed append leaves
+    // nothing that a later one or a read would take for data.
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(size_ + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    size_ += done;
+    return true;
+}
+
+void SpillFile::ReadAll(const std::function<bool(std::string_view)>& sink) const {
+    constexpr size_t kChunk = size_t(1) << 20;
+    const std::string failed = "ошибка чтения временного файла";
+    std::unique_ptr<char[]> chunk(new char[kChunk]);
+    for (uint64_t offset = 0; offset < size_;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kChunk, size_ - offset));
+        const ssize_t n = ::pread(fd_, chunk.get(), want, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw FileError(failed, errno);
+        if (n == 0) throw FileError(failed, EIO);  // shorter than what was written
+        offset += static_cast<uint64_t>(n);
+        if (!sink(std::string_view(chunk.get(), static_cast<size_t>(n)))) return;
+    }
 }
 
 // ---- signals ----

@@ -2,6 +2,7 @@
 #include "document/sales_book.h"
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "common/platform.h"
@@ -57,7 +58,15 @@ void TXMLSalesBook::Create(const std::string& aFileName, int32_t aCorrNum, bool 
     FCorrNo = aCorrNum;
 }
 
-XmlElement& TXMLSalesBook::BookElement(int aDataType) { return Document->Child("Документ").Child(BookName(aDataType)); }
+XmlElement& TXMLSalesBook::BookElement(int aDataType) {
+    XmlElement& book = Document->Child("Документ").Child(BookName(aDataType));
+    // The lines wait on the output's file system, which must hold them anyway.
+    if (!book.SpillsSerializedChildren()) {
+        const std::string folder = std::filesystem::path(FileName).parent_path().string();
+        book.SpillSerializedChildren(folder.empty() ? "." : folder, FSpillThreshold);
+    }
+    return book;
+}
 
 void TXMLSalesBook::FinishCurrentLine() {
     if (!FCurrentInvoice || !Document) return;

@@ -90,6 +90,10 @@ public:
     void SetUseBook(bool aOn) { FUseBook = aOn; }
     // Regional settings for reading sums; the program's current ones when unset.
     void SetFormatSettings(const LocaleFormatSettings& aSettings);
+    // The finished lines wait in an unnamed file in the output's folder (or
+    // the temporary folder) once more than this many bytes of them are held;
+    // tests set a small one. Taken by the book element when it is made.
+    void SetSpillThreshold(size_t aBytes) { FSpillThreshold = aBytes; }
 
     // ---- Value rules ----
     // Length rule "=N", "A-B" or "A-".
@@ -171,6 +175,7 @@ private:
     int32_t FCorrNo = 0;
     std::unique_ptr<XmlElement> Document;  // the document element Файл
     std::string FileName;
+    size_t FSpillThreshold = ByteSpool::kDefaultSpillThreshold;
 
     int FDataType = 0;
     bool FUseBook = false;

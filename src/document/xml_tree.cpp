@@ -1,7 +1,6 @@
 // Element tree and serializer of the tax document.
 #include "document/xml_tree.h"
 
-#include <algorithm>
 #include <ostream>
 #include <unordered_map>
 
@@ -103,22 +102,8 @@ XmlElement& XmlElement::Child(std::string_view name) {
     return AppendChild(name);
 }
 
-std::string& XmlElement::OpenBlock() {
-    // A new block is started well before the last one is full, so that a line
-    // seldom makes a block grow (and move).
-    constexpr size_t kBlockSize = size_t(1) << 20;
-    constexpr size_t kFirstBlockSize = size_t(1) << 14;
-    constexpr size_t kHeadroom = size_t(1) << 14;
-    if (serialized_.empty() || serialized_.back().size() + kHeadroom > serialized_.back().capacity()) {
-        const size_t held = serialized_.empty() ? 0 : serialized_.back().capacity();
-        serialized_.emplace_back();
-        serialized_.back().reserve(std::min(kBlockSize, std::max(kFirstBlockSize, held * 2)));
-    }
-    return serialized_.back();
-}
-
 void XmlElement::AppendSerializedChild(std::string_view encoded, int childDepth) {
-    std::string& block = OpenBlock();
+    std::string& block = serialized_.Block();
     block += kXmlLineBreak;
     AppendIndent(block, childDepth);
     block.append(encoded);
@@ -128,7 +113,7 @@ void XmlElement::AppendSerializedChild(std::string_view encoded, int childDepth)
 bool XmlElement::SerializeTreeChild(const XmlElement* child, int childDepth) {
     for (auto it = children_.begin(); it != children_.end(); ++it)
         if (it->get() == child) {
-            std::string& block = OpenBlock();
+            std::string& block = serialized_.Block();
             block += kXmlLineBreak;
             AppendIndent(block, childDepth);
             (*it)->Emit(block, childDepth, nullptr);
@@ -161,10 +146,9 @@ void XmlElement::Emit(std::string& out, int depth, std::ostream* stream) const {
         if (stream) {
             stream->write(out.data(), static_cast<std::streamsize>(out.size()));
             out.clear();
-            for (const std::string& block : serialized_)
-                stream->write(block.data(), static_cast<std::streamsize>(block.size()));
+            serialized_.WriteTo(*stream);
         } else {
-            for (const std::string& block : serialized_) out += block;
+            serialized_.AppendTo(out);
         }
         for (const auto& child : children_) {
             out += kXmlLineBreak;

@@ -3,7 +3,8 @@
 // set, find-or-create child lookup, text-only elements, and the file's text
 // form (two spaces per depth, empty-element tags, CRLF line breaks).
 // Finished line elements are not kept as trees: they are serialized at once,
-// encoded in windows-1251, and appended to their parent as ready bytes.
+// encoded in windows-1251, and appended to their parent as ready bytes, which
+// may wait in an unnamed file until the save (ByteSpool).
 #pragma once
 
 #include <memory>
@@ -12,6 +13,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "document/byte_spool.h"
 
 namespace quill {
 
@@ -49,8 +52,17 @@ public:
     // children and drops it from the tree. False when it is not a child of
     // this element.
     bool SerializeTreeChild(const XmlElement* child, int childDepth);
+    // Lets the serialized children wait in an unnamed file in `folder` (or the
+    // temporary folder) once more than `threshold` bytes of them are held.
+    void SpillSerializedChildren(std::string folder, size_t threshold = ByteSpool::kDefaultSpillThreshold) {
+        serialized_.SpillTo(std::move(folder), threshold);
+    }
+    bool SpillsSerializedChildren() const { return serialized_.SpillSet(); }
+    // The serialized children's bytes in the spill file.
+    uint64_t SpilledBytes() const { return serialized_.SpilledBytes(); }
 
-    // Writes the element at the given depth as windows-1251 bytes.
+    // Writes the element at the given depth as windows-1251 bytes. Raises
+    // platform::FileError when spilled children cannot be read back.
     void Write(std::ostream& out, int depth) const;
     // The same, into a byte string.
     std::string Serialize(int depth) const;
@@ -59,17 +71,13 @@ private:
     // Appends the element's bytes to out; with a stream, the serialized
     // children go to it directly (out is written before them and emptied).
     void Emit(std::string& out, int depth, std::ostream* stream) const;
-    // The block of serialized children that takes the next one.
-    std::string& OpenBlock();
 
     std::string name_;
     std::vector<std::pair<std::string, std::string>> attributes_;
     std::vector<std::unique_ptr<XmlElement>> children_;
     std::string text_;
-    // Serialized children, each as line break, indentation and element, in
-    // blocks of up to about a megabyte: a long book grows by new blocks, never
-    // by moving what it holds.
-    std::vector<std::string> serialized_;
+    // Serialized children, each as line break, indentation and element.
+    ByteSpool serialized_;
     size_t serializedCount_ = 0;
 };
 
