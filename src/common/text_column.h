@@ -1,6 +1,6 @@
 // A column of texts, one per row, kept in one buffer with the end of each:
 // a book of a million rows holds its values without a string object (and
-// often an allocation) per value. Ends are 32-bit: a column holds at most
+// often an allocation) per value, and an empty column holds nothing. Ends are 32-bit: a column holds at most
 // 4 GiB of text, and one that would grow past it raises std::length_error.
 #pragma once
 
@@ -52,10 +52,11 @@ public:
         for (std::string_view t : texts) push_back(t);
     }
 
-    size_t size() const { return ends_.size(); }
-    bool empty() const { return ends_.empty(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     // Const views: writing through one would change nothing.
     const std::string_view operator[](size_t i) const {
+        if (ends_.empty()) return {};  // every text so far is empty
         const size_t start = i == 0 ? 0 : ends_[i - 1];
         return std::string_view(text_).substr(start, ends_[i] - start);
     }
@@ -64,12 +65,17 @@ public:
     const_iterator end() const { return {this, size()}; }
 
     void push_back(std::string_view text) {
+        ++size_;
+        if (text.empty() && ends_.empty()) return;
         CheckRoom(text_.size(), text.size());
+        if (ends_.empty()) ends_.assign(size_ - 1, 0);
         text_.append(text);
         ends_.push_back(static_cast<uint32_t>(text_.size()));
     }
     // Replaces the last text.
     void set_back(std::string_view text) {
+        if (text.empty() && ends_.empty()) return;
+        if (ends_.empty()) ends_.assign(size_, 0);
         const size_t start = size() > 1 ? ends_[size() - 2] : 0;
         CheckRoom(start, text.size());
         text_.resize(start);
@@ -79,6 +85,7 @@ public:
     void clear() {
         text_.clear();
         ends_.clear();
+        size_ = 0;
     }
 
 private:
@@ -87,7 +94,10 @@ private:
     }
 
     std::string text_;
+    // The end of each text; none while every text is empty, so that a column
+    // the book leaves empty costs nothing however many rows it has.
     std::vector<uint32_t> ends_;
+    size_t size_ = 0;
 };
 
 }  // namespace quill

@@ -33,5 +33,28 @@ TEST(TextColumn, KeepsEachTextAndItsOrder) {
     EXPECT_TRUE(column.empty());
 }
 
+// A column of empty texts keeps no ends until its first text that is not
+// empty, which may come by a push or by replacing the last one.
+TEST(TextColumn, EmptyTextsBeforeTheFirstOneThatIsNot) {
+    TextColumn pushed;
+    for (int i = 0; i < 3; ++i) pushed.push_back("");
+    ASSERT_EQ(pushed.size(), 3u);
+    EXPECT_EQ(pushed[2], "");
+    pushed.set_back("");
+    pushed.push_back("x");
+    pushed.push_back("");
+    EXPECT_THAT(pushed, testing::ElementsAre("", "", "", "x", ""));
+
+    TextColumn replaced;
+    replaced.push_back("");
+    replaced.push_back("");
+    replaced.set_back("y");
+    replaced.push_back("z");
+    EXPECT_THAT(replaced, testing::ElementsAre("", "y", "z"));
+    replaced.clear();
+    replaced.push_back("");
+    EXPECT_THAT(replaced, testing::ElementsAre(""));
+}
+
 }  // namespace
 }  // namespace quill
