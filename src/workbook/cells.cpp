@@ -240,7 +240,11 @@ uint32_t TCells::Find(uint32_t row, uint32_t col) const {
         // last one ended, and falls back to a binary search.
         if (FItems.empty() || key > Key(FItems.back().Row, FItems.back().Col)) return TItemIndex::kNone;
         const auto keyAt = [this](size_t pos) { return Key(FItems[pos].Row, FItems[pos].Col); };
-        size_t pos = FCursor < FItems.size() && keyAt(FCursor) <= key ? FCursor : FItems.size();
+        // A key between the cell before the cursor and the cursor's own (a run
+        // of missing cells, as empty columns of a row are) needs no step.
+        size_t pos = FItems.size();
+        if (FCursor < FItems.size() && (keyAt(FCursor) <= key || FCursor == 0 || keyAt(FCursor - 1) < key))
+            pos = FCursor;
         for (int steps = 0; pos < FItems.size() && keyAt(pos) < key; ++pos)
             if (++steps > 32) {
                 pos = FItems.size();

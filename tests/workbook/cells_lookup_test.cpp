@@ -2,6 +2,8 @@
 // first cell out of order (hash index), across removals.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "workbook/workbook.h"
 
 namespace quill {
@@ -16,6 +18,14 @@ void ExpectAllFound(TCells& cells, const std::vector<std::pair<uint32_t, uint32_
     TCell none;
     EXPECT_FALSE(cells.FindCell(3, 7, none));
     EXPECT_FALSE(cells.FindCell(100000, 0, none));
+    // A scan row by row, column by column, as sheet reading goes: runs of
+    // missing cells between stored ones, and a step back now and then.
+    std::set<std::pair<uint32_t, uint32_t>> held(stored.begin(), stored.end());
+    for (uint32_t row = 0; row < 410; ++row)
+        for (uint32_t col : {0u, 1u, 3u, 4u, 2u, 5u, 6u, 7u}) {
+            TCell cell;
+            EXPECT_EQ(cells.FindCell(row, col, cell), held.count({row, col}) == 1) << row << "," << col;
+        }
 }
 
 TEST(CellsLookupTest, CellsInAndOutOfFileOrderAreFoundAlike) {
