@@ -40,6 +40,17 @@ TEST(TextBeforeAfter, PositionsSurviveCaseMappingThatChangesByteLength) {
     // still fall at the marker in the original text.
     EXPECT_EQ(TextBefore("\xC4\xB1\xC4\xB1 x 5", "x", false), "\xC4\xB1\xC4\xB1");
     EXPECT_EQ(TextAfter("\xC4\xB1\xC4\xB1 x 5", "x"), "5");
+    // The same with a marker of signs alone, and with Latin letters of
+    // either case around and in the marker.
+    EXPECT_EQ(TextBefore("\xC4\xB1\xC4\xB1/\xC4\xB1", "/", false), "\xC4\xB1\xC4\xB1");
+    EXPECT_EQ(TextAfter("\xC4\xB1\xC4\xB1/\xC4\xB1", "/"), "\xC4\xB1");
+    EXPECT_EQ(TextAfter("12 Of 3 OF 4", "oF"), "3 OF 4");
+    EXPECT_EQ(TextBefore("AbC; 2", "; ", false), "AbC");
+    // An ASCII text does not hold a Cyrillic marker in any case; a dotless i
+    // matches "I" as its capital.
+    EXPECT_EQ(TextBefore("123 OT 01.02.2021", "от", true), "123 OT 01.02.2021");
+    EXPECT_EQ(TextAfter("123 ot 01.02.2021", "ОТ"), "");
+    EXPECT_EQ(TextAfter("1 i 2", "\xC4\xB1"), "2");
 }
 
 struct NumDateCase {
