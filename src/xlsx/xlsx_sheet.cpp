@@ -259,9 +259,15 @@ private:
         case TCellType::Error: return;
         }
 
-        TCell cell = FCells.GetCell(FCellRow, FCellCol);
-        if (!formats.XF.empty()) cell.SetXFTableIndex(static_cast<int>(formats.XF[FStyle]));
-        cell.SetValue(value);
+        // A cell after the last one stored goes straight to the end; any other
+        // takes the general way, which gives the same record.
+        const uint32_t xf = formats.XF.empty() ? static_cast<uint32_t>(FCells.CommonData()->XFTable->DefaultIndex())
+                                               : formats.XF[FStyle];
+        if (!FCells.AppendValue(FCellRow, FCellCol, value, xf)) {
+            TCell cell = FCells.GetCell(FCellRow, FCellCol);
+            if (!formats.XF.empty()) cell.SetXFTableIndex(static_cast<int>(formats.XF[FStyle]));
+            cell.SetValue(value);
+        }
         if (static_cast<uint64_t>(FCells.Count()) > FContext.MaxCells)
             FParser.Fail("holds more than " + std::to_string(FContext.MaxCells) + " cells");
     }
