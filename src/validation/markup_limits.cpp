@@ -4,12 +4,19 @@
 #include <libxml/encoding.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 namespace quill {
 
 namespace {
+
+std::string TooManyAttributes(std::size_t tagLine, std::size_t maxAttributes) {
+    return "Строка " + std::to_string(tagLine) + ": у элемента больше " + std::to_string(maxAttributes) +
+           " атрибутов; такие документы не принимаются";
+}
 
 // Reads code unit `index` of width W, big-endian when BE.
 template <int W, bool BE>
@@ -71,11 +78,68 @@ std::string Scan(std::string_view text, std::size_t maxAttributes) {
                 } else if (u == '"' || u == '\'') {
                     quote = u;
                 } else if (u == '=') {
-                    if (++attributes > maxAttributes)
-                        return "Строка " + std::to_string(tagLine) + ": у элемента больше " +
-                               std::to_string(maxAttributes) + " атрибутов; такие документы не принимаются";
+                    if (++attributes > maxAttributes) return TooManyAttributes(tagLine, maxAttributes);
                 } else if (u == '>' || u == '<') {
                     break;
+                }
+            }
+        }
+    }
+    return {};
+}
+
+// The bytes a start tag is scanned for.
+constexpr std::array<bool, 256> MakeTagStops() {
+    std::array<bool, 256> stops{};
+    for (unsigned char c : {'"', '\'', '\n', '=', '>', '<'}) stops[c] = true;
+    return stops;
+}
+constexpr std::array<bool, 256> kTagStops = MakeTagStops();
+
+// Scan<1, false> in fewer steps, with the same answers: tight loops over the
+// text between tags, over quoted values and up to the next byte that matters
+// in a tag.
+std::string ScanBytes(std::string_view text, std::size_t maxAttributes) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::size_t line = 1;
+    // Past the next `term`, or the end; the line feeds before it counted.
+    const auto skipTo = [&](const char* from, std::string_view term) {
+        const std::size_t at = std::string_view(from, static_cast<std::size_t>(end - from)).find(term);
+        const char* const stop = at == std::string_view::npos ? end : from + at;
+        line += static_cast<std::size_t>(std::count(from, stop, '\n'));
+        return stop == end ? end : stop + term.size();
+    };
+    const auto startsWith = [&](const char* at, std::string_view s) {
+        return static_cast<std::size_t>(end - at) >= s.size() && std::memcmp(at, s.data(), s.size()) == 0;
+    };
+    while (p < end) {
+        while (p < end && *p != '<') line += *p++ == '\n';
+        if (p == end) break;
+        if (startsWith(p, "<!--")) {
+            p = skipTo(p + 4, "-->");
+        } else if (startsWith(p, "<![CDATA[")) {
+            p = skipTo(p + 9, "]]>");
+        } else if (startsWith(p, "<?")) {
+            p = skipTo(p + 2, "?>");
+        } else if (startsWith(p, "<!")) {
+            return {};
+        } else {
+            const std::size_t tagLine = line;
+            std::size_t attributes = 0;
+            for (++p; p < end; ++p) {
+                while (p < end && !kTagStops[static_cast<unsigned char>(*p)]) ++p;
+                if (p == end) break;
+                const char u = *p;
+                if (u == '"' || u == '\'') {
+                    for (++p; p < end && *p != u; ++p) line += *p == '\n';
+                    if (p == end) break;
+                } else if (u == '\n') {
+                    ++line;
+                } else if (u == '=') {
+                    if (++attributes > maxAttributes) return TooManyAttributes(tagLine, maxAttributes);
+                } else {
+                    break;  // '>' or '<'
                 }
             }
         }
@@ -134,7 +198,7 @@ std::string CheckMarkupLimits(std::string_view text, std::size_t maxAttributes) 
     const std::string declared = DeclaredEncoding(text);
     if (!declared.empty() && !AsciiSafeEncoding(declared))
         return "Кодировка документа '" + declared + "' не поддерживается";
-    return Scan<1, false>(text, maxAttributes);
+    return ScanBytes(text, maxAttributes);
 }
 
 }  // namespace quill

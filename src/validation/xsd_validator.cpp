@@ -8,6 +8,7 @@
 
 #include "validation/markup_limits.h"
 #include "validation/schema_messages.h"
+#include "validation/windows1251_handler.h"
 
 #include <libxml/globals.h>
 #include <libxml/parser.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -69,9 +71,11 @@ public:
     ErrorCapture& operator=(const ErrorCapture&) = delete;
 
     void Add(std::string text) {
-        if (texts_.size() < limit_) texts_.push_back(std::move(text));
+        if (Keeps()) texts_.push_back(std::move(text));
         ++total_;
     }
+    // Whether the next error is kept as text (the rest are only counted).
+    bool Keeps() const { return texts_.size() < limit_; }
     std::size_t Total() const { return total_; }
     // Where the line of an error that carries none comes from (schema errors
     // found while the document streams by): the start line of the element
@@ -99,11 +103,19 @@ private:
     static void OnError(void* data, xmlErrorPtr error) {
         if (error == nullptr || error->level < XML_ERR_ERROR) return;
         auto* self = static_cast<ErrorCapture*>(data);
+        ErrorCapture* parserErrors =
+            self->parserErrors_ != nullptr && error->domain != XML_FROM_SCHEMASV ? self->parserErrors_ : nullptr;
+        // Past the kept ones an error is only counted: its text is not built.
+        if (!self->Keeps() && (parserErrors == nullptr || !parserErrors->Keeps())) {
+            if (parserErrors != nullptr) ++parserErrors->total_;
+            ++self->total_;
+            return;
+        }
         const std::string text = RussianSchemaMessage(TrimMessage(error->message));
-        if (self->parserErrors_ != nullptr && error->domain != XML_FROM_SCHEMASV) {
+        if (parserErrors != nullptr) {
             int line = error->line;
             if (line <= 0 && self->parser_ != nullptr) line = xmlSAX2GetLineNumber(self->parser_);
-            self->parserErrors_->Add(WithLine(line, text));
+            parserErrors->Add(WithLine(line, text));
         }
         int line = error->line;
         if (line <= 0 && self->elementLines_ != nullptr && !self->elementLines_->empty())
@@ -333,7 +345,10 @@ struct TXSDValidator::Document {
     bool headOnly = false;  // well-formedness after the document element not checked yet
 };
 
-TXSDValidator::TXSDValidator() { xmlInitParser(); }
+TXSDValidator::TXSDValidator() {
+    xmlInitParser();
+    RegisterWindows1251Handler();
+}
 
 TXSDValidator::~TXSDValidator() = default;
 
@@ -344,24 +359,32 @@ std::string ReadXmlFileBytes(const std::string& filename, std::size_t maxSize) {
         throw EXSDError("'" + filename + "' не является файлом");
     std::FILE* file = std::fopen(filename.c_str(), "rb");
     if (file == nullptr) throw EXSDError("Не удалось открыть файл '" + filename + "': " + std::strerror(errno));
-    std::string text;
-    // The whole file at once when its size is known; reading goes on to the
-    // end either way, so a file that grows meanwhile is read whole too.
-    if (const auto size = std::filesystem::file_size(filename, ec); !ec && size <= maxSize)
-        text.reserve(static_cast<std::size_t>(size));
-    char buffer[65536];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        if (n > 0) {
-            if (text.size() + n > maxSize) {
-                std::fclose(file);
-                throw EXSDError("Файл '" + filename + "' больше допустимого размера (" + std::to_string(maxSize) +
-                                " байт)");
-            }
-            text.append(buffer, n);
-        }
-        if (n < sizeof buffer) break;
+    const auto tooLarge = [&] {
+        std::fclose(file);
+        return EXSDError("Файл '" + filename + "' больше допустимого размера (" + std::to_string(maxSize) + " байт)");
+    };
+    // Read straight into the text, the whole file at once when its size is
+    // known (one byte more shows its end); reading goes on to the end either
+    // way, so a file that grows meanwhile is read whole too.
+    const std::size_t cap = maxSize < SIZE_MAX ? maxSize + 1 : maxSize;
+    std::size_t room = 65536;
+    if (const auto size = std::filesystem::file_size(filename, ec); !ec) {
+        if (size > maxSize) throw tooLarge();
+        room = static_cast<std::size_t>(size) + 1;
     }
+    std::string text(std::min(room, cap), '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size()) {
+            if (used >= cap) break;
+            text.resize(std::min(std::max(used * 2, std::size_t{65536}), cap));
+        }
+        const std::size_t n = std::fread(text.data() + used, 1, text.size() - used, file);
+        used += n;
+        if (n == 0) break;
+    }
+    if (used > maxSize) throw tooLarge();
+    text.resize(used);
     const bool failed = std::ferror(file) != 0;
     const int error = errno;
     std::fclose(file);

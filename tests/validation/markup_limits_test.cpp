@@ -52,6 +52,35 @@ TEST(MarkupLimits, CountsTheAttributesOfEveryStartTag) {
     EXPECT_THAT(CheckMarkupLimits(cases[2].text, 256), HasSubstr("Строка 3: "));
 }
 
+// One-byte documents are scanned by a faster path than UTF-16 ones: both
+// must answer alike, line numbers included.
+TEST(MarkupLimits, OneByteAndUtf16DocumentsAreAnsweredAlike) {
+    const std::string many = Attributes(257);
+    const std::string cases[] = {
+        "<r>\n<!-- a\nb --><s\n" + many + "/></r>",
+        "<r>\n<![CDATA[\n<t" + many + ">\n]]>\n<u" + many + "/></r>",
+        "<?pi\n<t" + many + "?>\n<r a='x\ny' b=\"\n>\n\"\n" + many + "/>",
+        "<r a='\n\n" + many + "/>",                     // an unclosed value runs to the end
+        "<r>\n<!-- \n" + many + "/>",                   // so does an unclosed comment
+        "<r\n<s\n" + many + "/>",                       // "<" in a tag starts the next one
+        "<r>\n</r" + many + ">\n<!DOCTYPE r>\n<s" + many + "/>",
+        "text\nonly\n",
+        "<r/>\n\n<s" + many + ">\n",
+    };
+    for (const auto& text : cases) {
+        const std::string oneByte = CheckMarkupLimits(text, 256);
+        EXPECT_EQ(oneByte, CheckMarkupLimits(Utf16Le(text), 256)) << text.substr(0, 40);
+    }
+    EXPECT_THAT(CheckMarkupLimits(cases[0], 256), HasSubstr("Строка 3: "));
+    EXPECT_THAT(CheckMarkupLimits(cases[1], 256), HasSubstr("Строка 5: "));
+    EXPECT_THAT(CheckMarkupLimits(cases[2], 256), HasSubstr("Строка 3: "));
+    EXPECT_EQ(CheckMarkupLimits(cases[3], 256), "");
+    EXPECT_EQ(CheckMarkupLimits(cases[4], 256), "");
+    EXPECT_THAT(CheckMarkupLimits(cases[5], 256), HasSubstr("Строка 2: "));
+    EXPECT_THAT(CheckMarkupLimits(cases[6], 256), HasSubstr("Строка 2: "));
+    EXPECT_THAT(CheckMarkupLimits(cases[8], 256), HasSubstr("Строка 3: "));
+}
+
 TEST(MarkupLimits, EncodingsWhoseMarkupCannotBeSeenInTheBytesAreRefused) {
     for (const char* encoding : {"UTF-7", "ISO-2022-JP", "IBM037", "x-unknown"}) {
         const std::string text = std::string("<?xml version='1.0' encoding='") + encoding + "'?><r/>";
