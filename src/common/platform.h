@@ -4,6 +4,7 @@
 // checks, the terminal, and turning SIGINT and SIGTERM into a cancelled run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,12 @@ bool IsExistingFile(const std::string& path);
 bool IsExistingDirectory(const std::string& path);
 // True when standard output is a terminal.
 bool StandardOutputIsTerminal();
+
+// A hint that a large block about to be filled for the first time should be
+// backed by large pages: a few page faults instead of one per 4 KiB (a 20 MB
+// file read into memory cost more in faults than in reading). The system may
+// ignore it; blocks under a few MiB are left alone.
+void AdviseLargePages(void* data, std::size_t size);
 
 // A failed step of writing a file: what failed, in Russian, and the system's
 // error number (0 when there is none).

@@ -6,6 +6,7 @@
 // validating pass makes the load's checks as well.
 #include "validation/xsd_validator.h"
 
+#include "common/platform.h"
 #include "validation/markup_limits.h"
 #include "validation/schema_messages.h"
 #include "validation/windows1251_handler.h"
@@ -372,7 +373,10 @@ std::string ReadXmlFileBytes(const std::string& filename, std::size_t maxSize) {
         if (size > maxSize) throw tooLarge();
         room = static_cast<std::size_t>(size) + 1;
     }
-    std::string text(std::min(room, cap), '\0');
+    std::string text;
+    text.reserve(std::min(room, cap));
+    platform::AdviseLargePages(text.data(), text.capacity());
+    text.resize(std::min(room, cap));
     std::size_t used = 0;
     for (;;) {
         if (used == text.size()) {
