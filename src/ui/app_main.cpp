@@ -3,8 +3,11 @@
 
 #include "ui/app_icon.h"
 #include "ui/main_window.h"
+#include "validation/windows1251_handler.h"
 
 int main(int argc, char** argv) {
+    // Before any thread uses libxml2: its list of converters is global.
+    quill::RegisterWindows1251Handler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillbook"));
     QApplication::setApplicationDisplayName(QStringLiteral("Формирование книги продаж в XML"));
