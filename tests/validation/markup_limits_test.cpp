@@ -52,6 +52,21 @@ TEST(MarkupLimits, CountsTheAttributesOfEveryStartTag) {
     EXPECT_THAT(CheckMarkupLimits(cases[2].text, 256), HasSubstr("Строка 3: "));
 }
 
+// Runs of every length around the sixteen bytes the fast path takes at a
+// time: long names and values, line feeds and ">" inside values, comments
+// and CDATA sections, then a tag with too many attributes.
+std::string LongDocument(const std::string& many) {
+    std::string text = "<r>\n";
+    for (int i = 0; i < 200; ++i) {
+        const std::string n = std::to_string(i);
+        text += "<element_" + n + " attribute_with_a_long_name" + n + "='" + std::string(i % 37, 'v') +
+                (i % 5 == 0 ? "\n>" : "") + "' b=\"" + std::string(i % 19, '\'') + "\">" + std::string(i % 23, 't') +
+                "\n<!-- " + std::string(i % 29, '-') + " \n --><![CDATA[" + std::string(i % 17, ']') + "\n]]>\n</element_" + n +
+                ">\n";
+    }
+    return text + "<last" + many + "/>\n</r>\n";
+}
+
 // One-byte documents are scanned by a faster path than UTF-16 ones: both
 // must answer alike, line numbers included.
 TEST(MarkupLimits, OneByteAndUtf16DocumentsAreAnsweredAlike) {
@@ -66,6 +81,7 @@ TEST(MarkupLimits, OneByteAndUtf16DocumentsAreAnsweredAlike) {
         "<r>\n</r" + many + ">\n<!DOCTYPE r>\n<s" + many + "/>",
         "text\nonly\n",
         "<r/>\n\n<s" + many + ">\n",
+        LongDocument(many),
     };
     for (const auto& text : cases) {
         const std::string oneByte = CheckMarkupLimits(text, 256);
@@ -79,6 +95,7 @@ TEST(MarkupLimits, OneByteAndUtf16DocumentsAreAnsweredAlike) {
     EXPECT_THAT(CheckMarkupLimits(cases[5], 256), HasSubstr("Строка 2: "));
     EXPECT_THAT(CheckMarkupLimits(cases[6], 256), HasSubstr("Строка 2: "));
     EXPECT_THAT(CheckMarkupLimits(cases[8], 256), HasSubstr("Строка 3: "));
+    EXPECT_THAT(CheckMarkupLimits(cases[9], 256), HasSubstr("Строка 1042: "));
 }
 
 TEST(MarkupLimits, EncodingsWhoseMarkupCannotBeSeenInTheBytesAreRefused) {

@@ -84,9 +84,12 @@ std::string Utf8(char32_t c) {
 
 TEST(Windows1251Handler, DecodesEveryByteAsIconvDoes) {
     for (int b = 0; b < 256; ++b) {
-        // The byte alone, and amid ASCII runs long enough for the word-wise path.
-        for (const std::string& input : {std::string(1, static_cast<char>(b)),
-                                         "0123456789ab" + std::string(1, static_cast<char>(b)) + "cdefghijklmnop"}) {
+        // The byte alone, amid ASCII runs long enough for the block-wise path,
+        // and within a long run of Cyrillic letters.
+        const std::string byte(1, static_cast<char>(b));
+        const std::string letters = "\xCF\xF0\xEE\xE4\xE0\xE2\xE5\xF6\xCF\xF0\xEE\xE4\xE0\xE2\xE5\xF6\xEA\xEB";
+        for (const std::string& input :
+             {byte, "0123456789ab" + byte + "cdefghijklmnop", "ab" + letters + byte + letters + "0123456789abcdefgh"}) {
             EXPECT_EQ(Ours(Windows1251ToUtf8, input, 64), Iconv("WINDOWS-1251", "UTF-8", input, 64)) << "byte " << b;
         }
     }
