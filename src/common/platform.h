@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -27,6 +28,14 @@ bool StandardOutputIsTerminal();
 // file read into memory cost more in faults than in reading). The system may
 // ignore it; blocks under a few MiB are left alone.
 void AdviseLargePages(void* data, std::size_t size);
+
+// Memory for big, growing containers (LargeAllocator): blocks of at least
+// kLargeBlockBytes, taken from the system aligned to 2 MiB and marked for
+// transparent huge pages where the system has them. AllocateLarge raises
+// std::bad_alloc; FreeLarge takes the pointer and the size it was given.
+inline constexpr size_t kLargeBlockBytes = size_t(2) << 20;
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* block, size_t bytes) noexcept;
 
 // A failed step of writing a file: what failed, in Russian, and the system's
 // error number (0 when there is none).

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <streambuf>
 #include <thread>
 
@@ -134,6 +136,41 @@ void AdviseLargePages(void* data, std::size_t size) {
     (void)data;
     (void)size;
 #endif
+}
+
+// ---- Memory for big containers ----
+
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+size_t PageRounded(size_t bytes) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+}  // namespace
+
+void* AllocateLarge(size_t bytes) {
+    const size_t size = PageRounded(bytes);
+    if (size < bytes || size > SIZE_MAX - kHugePage) throw std::bad_alloc();
+    // Map 2 MiB more than asked and give back what lies before the first
+    // 2 MiB boundary and after the block, so that the block starts on one.
+    void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
+    if (aligned > start) ::munmap(mapped, aligned - start);
+    const uintptr_t end = start + size + kHugePage;
+    if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint: refused, nothing changes
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void FreeLarge(void* block, size_t bytes) noexcept {
+    if (block) ::munmap(block, PageRounded(bytes));
 }
 
 FileError::FileError(const std::string& step, int error)

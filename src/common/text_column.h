@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/large_allocator.h"
+
 namespace quill {
 
 class TextColumn {
@@ -93,10 +95,10 @@ private:
         if (more > UINT32_MAX - held) throw std::length_error("Значения одной графы книги занимают больше 4 ГиБ.");
     }
 
-    std::string text_;
+    LargeString text_;
     // The end of each text; none while every text is empty, so that a column
     // the book leaves empty costs nothing however many rows it has.
-    std::vector<uint32_t> ends_;
+    LargeVector<uint32_t> ends_;
     size_t size_ = 0;
 };
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/large_allocator.h"
 #include "common/locale_settings.h"
 #include "numfmt/cell_value.h"
 #include "workbook/formatted_item.h"
@@ -158,7 +159,7 @@ public:
     bool AppendValue(uint32_t row, uint32_t col, const TCellValueView& value, uint32_t xf);
 
     // Direct record access for fast readers of a whole sheet.
-    const std::vector<TCellRec>& Records() const { return FItems; }
+    const LargeVector<TCellRec>& Records() const { return FItems; }
     std::string_view TextOf(const TCellRec& rec) const {
         return std::string_view(FPool.data() + rec.Text.Offset, rec.Text.Length);
     }
@@ -180,14 +181,14 @@ private:
 
     TSheet* FOwner;
     TCommonWorkbookCellData* FCommon;
-    std::vector<TCellRec> FItems;
+    LargeVector<TCellRec> FItems;
     // While every cell was stored after the previous one in (row, col) order,
     // as a file's records come, cells are found by binary search and FIndex
     // stays empty; the first cell out of order builds the hash index.
     bool FAscending = true;
     mutable uint32_t FCursor = 0;  // where the last ordered search ended
     TItemIndex FIndex;
-    std::string FPool;
+    LargeString FPool;
     TCellRec FTmp{};
     bool FHasTmp = false;
     bool FPreventStoreItems = false;
