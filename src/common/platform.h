@@ -23,17 +23,19 @@ bool IsExistingDirectory(const std::string& path);
 // True when standard output is a terminal.
 bool StandardOutputIsTerminal();
 
+// The size of a large page, and the least block worth asking one for.
+inline constexpr size_t kLargeBlockBytes = size_t(2) << 20;
+
 // A hint that a large block about to be filled for the first time should be
 // backed by large pages: a few page faults instead of one per 4 KiB (a 20 MB
 // file read into memory cost more in faults than in reading). The system may
-// ignore it; blocks under a few MiB are left alone.
+// ignore it; blocks under kLargeBlockBytes are left alone.
 void AdviseLargePages(void* data, std::size_t size);
 
 // Memory for big, growing containers (LargeAllocator): blocks of at least
-// kLargeBlockBytes, taken from the system aligned to 2 MiB and marked for
-// transparent huge pages where the system has them. AllocateLarge raises
+// kLargeBlockBytes, taken from the system aligned to a large page and
+// advised as above. AllocateLarge raises
 // std::bad_alloc; FreeLarge takes the pointer and the size it was given.
-inline constexpr size_t kLargeBlockBytes = size_t(2) << 20;
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* block, size_t bytes) noexcept;
 

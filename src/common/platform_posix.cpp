@@ -125,8 +125,7 @@ bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
 
 void AdviseLargePages(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
-    constexpr std::size_t kLeast = std::size_t{4} << 20;
-    if (data == nullptr || size < kLeast) return;
+    if (data == nullptr || size < kLargeBlockBytes) return;
     // Only whole pages inside the block: the rest of their pages is not ours.
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
@@ -163,9 +162,7 @@ void* AllocateLarge(size_t bytes) {
     if (aligned > start) ::munmap(mapped, aligned - start);
     const uintptr_t end = start + size + kHugePage;
     if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-#ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint: refused, nothing changes
-#endif
+    AdviseLargePages(reinterpret_cast<void*>(aligned), size);
     return reinterpret_cast<void*>(aligned);
 }
 
