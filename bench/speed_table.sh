@@ -17,7 +17,8 @@
 # add book-1m.xlsx for the million-row book, which takes minutes).
 # Environment: BENCH_DATA (default /tmp/bench-data) holds the books, made with
 # the shared generator (GEN_SALES_BOOK) when missing; RUNS pairs (default 5);
-# PEERS_DIR, where freexl_read.c is (default: beside the generator).
+# PEERS_DIR, where freexl_read.c is (default: beside the generator);
+# BEFORE_CLI, an older quillbook-cli to time `validate` against.
 # Needs: libfreexl-dev, unzip, python3-xlwt, python3-openpyxl, LibreOffice
 # (for the -lo book), GNU time (/usr/bin/time).
 set -euo pipefail
@@ -50,8 +51,9 @@ book_spec() {
 timed() {
     local rc=0
     /usr/bin/time -f '%e %U %S %M' -o "$work/t" "$@" >/dev/null 2>&1 || rc=$?
-    # convert exits 5 when it saved the file with the errors it found (--force)
-    ((rc == 0 || rc == 5)) || { echo "failed ($rc): $*" >&2; exit 1; }
+    # convert exits 5 when it saved the file with the errors it found
+    # (--force), validate 1 when the file breaks the schema
+    [[ " ${TIMED_OK:-0 5} " == *" $rc "* ]] || { echo "failed ($rc): $*" >&2; exit 1; }
     tail -n 1 "$work/t" | awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }'
 }
 
@@ -76,6 +78,8 @@ for name in "${books[@]}"; do
         read -r cs ccpu peak < <(timed "${convert[@]}")
         echo "$ys $cs $peak $ycpu $ccpu" >> "$work/pairs"
     done
+    # the 65,000-row book's output is the file of the validate figure
+    [[ $name == book-65k.xls ]] && cp "$work"/xml/*.xml "$work/validate.xml"
     /usr/bin/python3 - "$name" "$goal" "$rows" "$work/pairs" >> "$work/table" <<'EOF'
 import statistics, sys
 name, goal, rows, path = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
@@ -107,4 +111,27 @@ for fmt, books in by_format.items():
         print("  %-18s %.2f us/row vs %s %.2f us/row: %+.0f %%" %
               (name, s / n * 1e6, base, s0 / n0 * 1e6, (s / n) / (s0 / n0) * 100 - 100))
 EOF
+# validate of the 65,000-row book's output (20 MB): throughput, and with
+# BEFORE_CLI set, the CPU ratio against that program run in turn (the goal is
+# twice the throughput of the program before the speed work)
+if [[ -f $work/validate.xml ]]; then
+    : > "$work/vpairs"
+    for ((i = 0; i < runs; ++i)); do
+        read -r vs vcpu _ < <(TIMED_OK="0 1" timed "$cli" validate "$work/validate.xml")
+        bs=0 bcpu=0
+        [[ -n ${BEFORE_CLI:-} ]] && read -r bs bcpu _ < <(TIMED_OK="0 1" timed "$BEFORE_CLI" validate "$work/validate.xml")
+        echo "$vs $vcpu $bs $bcpu" >> "$work/vpairs"
+    done
+    /usr/bin/python3 - "$work/vpairs" "$(stat -c %s "$work/validate.xml")" <<'EOF'
+import statistics, sys
+pairs = [tuple(map(float, line.split())) for line in open(sys.argv[1])]
+size = int(sys.argv[2]) / 1e6
+wall = statistics.median(p[0] for p in pairs)
+cpu = statistics.median(p[1] for p in pairs)
+print("\nvalidate of the 65k book's output (%.1f MB): %.3f s wall, %.3f s CPU, %.0f MB/s" % (size, wall, cpu, size / wall))
+if all(p[3] > 0 for p in pairs):
+    print("  CPU against BEFORE_CLI, pair by pair: %.2f (throughput %.2fx)" %
+          (statistics.median(p[1] / p[3] for p in pairs), statistics.median(p[3] / p[1] for p in pairs)))
+EOF
+fi
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
