@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "common/platform.h"
+#include "common/temp_dir.h"
 #include "common/unnamed_files.h"
 
 namespace quill::platform {
@@ -23,11 +24,6 @@ using testing_support::UnnamedFilesIn;
 
 class SpillFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quill_spill_XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(dir); }
     bool FolderEmpty() const { return fs::is_empty(dir); }
 
     static std::string ReadBack(const SpillFile& file) {
@@ -40,7 +36,8 @@ protected:
         return bytes;
     }
 
-    fs::path dir;
+    testing_support::TempDir folder;
+    const fs::path dir = folder.path();
 };
 
 TEST_F(SpillFileTest, GivesBackWhatWasAppendedAndHasNoNameInItsFolder) {

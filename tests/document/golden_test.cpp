@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/temp_dir.h"
 #include "document/sales_book.h"
 
 namespace quill {
@@ -23,23 +24,7 @@ std::string ReadBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "quill_doc_XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
+using testing_support::TempDir;
 
 // Two rows with children of every kind, then the totals as row conversion
 // computes them from the columns.

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "common/run_context.h"
+#include "common/temp_dir.h"
 #include "common/unnamed_files.h"
 #include "document/sales_book.h"
 
@@ -56,11 +57,6 @@ private:
 
 class Spill : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quill_spill_doc_XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     // A book of some 600 KB of lines, with children and Cyrillic, and its totals.
     static void Fill(TXMLSalesBook& book) {
@@ -94,7 +90,8 @@ protected:
 
     RecordingLog log;
     RecordingPrompts prompts;
-    fs::path dir;
+    testing_support::TempDir folder;
+    const fs::path dir = folder.path();
 };
 
 TEST_F(Spill, TheLinesWaitUnnamedInTheOutputFolderAndSaveTheSameBytes) {
