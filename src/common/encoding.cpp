@@ -50,21 +50,22 @@ const Cp1251Table& Table() {
 
 }  // namespace
 
-void AppendWindows1251(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-        return;
-    }
+char32_t Windows1251Char(unsigned char byte) { return byte < 0x80 ? byte : Table().toUnicode[byte - 0x80]; }
+
+unsigned char Windows1251Byte(char32_t cp) {
+    if (cp < 0x80) return static_cast<unsigned char>(cp);
     const Cp1251Table& t = Table();
-    if (cp >= 0x400 && cp <= 0x4FF && t.fromCyrillic[cp - 0x400]) {
-        out += static_cast<char>(t.fromCyrillic[cp - 0x400]);
+    if (cp >= 0x400 && cp <= 0x4FF) return t.fromCyrillic[cp - 0x400];
+    for (int b = 0; b < 128; ++b)
+        if (t.toUnicode[b] == cp) return static_cast<unsigned char>(0x80 + b);
+    return 0;
+}
+
+void AppendWindows1251(std::string& out, char32_t cp) {
+    if (const unsigned char byte = Windows1251Byte(cp); byte != 0 || cp == 0) {
+        out += static_cast<char>(byte);
         return;
     }
-    for (int b = 0; b < 128; ++b)
-        if (t.toUnicode[b] == cp) {
-            out += static_cast<char>(0x80 + b);
-            return;
-        }
     out += "&#";
     out += std::to_string(static_cast<uint32_t>(cp));
     out += ';';

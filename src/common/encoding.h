@@ -19,6 +19,12 @@ void AppendWindows1251(std::string& out, char32_t cp);
 // windows-1251 bytes -> UTF-8.
 std::string DecodeWindows1251(std::string_view bytes);
 
+// The character of a windows-1251 byte as ICU reads it (0x98 is U+0098);
+// 0 for a byte without one.
+char32_t Windows1251Char(unsigned char byte);
+// The windows-1251 byte of a character; 0 when it has none (and for U+0000).
+unsigned char Windows1251Byte(char32_t cp);
+
 // 8-bit text in a Windows code page (1251, 1252, 866, 10000 ...) -> UTF-8.
 // 1200 means UTF-16LE bytes. An unknown code page falls back to windows-1252.
 std::string DecodeCodePage(std::string_view bytes, int codePage);

@@ -8,24 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
+
+#include "common/encoding.h"
+#include "common/text.h"
 
 namespace quill {
 
 namespace {
-
-// The characters of bytes 0x80..0xFF; 0 for 0x98, which has none.
-constexpr char16_t kUpper[128] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0,      0x2122,
-    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-    // 0xC0..0xFF: А..я in order.
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C,
-    0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429,
-    0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436,
-    0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443,
-    0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
 
 // An upper byte's character as UTF-8: its length (0: none) and bytes.
 struct Utf8Char {
@@ -33,46 +23,28 @@ struct Utf8Char {
     unsigned char size = 0;
 };
 
-constexpr std::array<Utf8Char, 128> MakeUtf8Table() {
-    std::array<Utf8Char, 128> table{};
-    for (int i = 0; i < 128; ++i) {
-        const char16_t c = kUpper[i];
-        Utf8Char& u = table[i];
-        if (c == 0) continue;
-        if (c < 0x800) {
-            u.size = 2;
-            u.bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-            u.bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else {
-            u.size = 3;
-            u.bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-            u.bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            u.bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+// iconv, whose answers libxml2's messages are made of, knows no character
+// for the byte 0x98; the program's table (ICU's) reads it as U+0098.
+constexpr unsigned char kNoCharacter = 0x98;
+
+// The UTF-8 of the bytes 0x80..0xFF, made once from the program's
+// windows-1251 table.
+const std::array<Utf8Char, 128>& Utf8Table() {
+    static const std::array<Utf8Char, 128> table = [] {
+        std::array<Utf8Char, 128> t{};
+        for (int i = 0; i < 128; ++i) {
+            const auto byte = static_cast<unsigned char>(0x80 + i);
+            const char32_t c = Windows1251Char(byte);
+            if (c == 0 || byte == kNoCharacter) continue;
+            std::string utf8;
+            AppendUtf8(utf8, c);
+            t[i].size = static_cast<unsigned char>(utf8.size());
+            std::memcpy(t[i].bytes, utf8.data(), utf8.size());
         }
-    }
+        return t;
+    }();
     return table;
 }
-
-constexpr std::array<Utf8Char, 128> kUtf8 = MakeUtf8Table();
-
-// The byte of a character outside U+0400..U+04FF, or 0 when windows-1251 has
-// none (and for U+0000).
-unsigned char ByteOf(char32_t c) {
-    if (c < 0x80) return static_cast<unsigned char>(c);
-    for (int i = 0; i < 128; ++i)
-        if (kUpper[i] == c) return static_cast<unsigned char>(0x80 + i);
-    return 0;
-}
-
-// Cyrillic U+0400..U+04FF (the bulk of a Russian text) by one lookup.
-constexpr std::array<unsigned char, 256> MakeCyrillicTable() {
-    std::array<unsigned char, 256> table{};
-    for (int i = 0; i < 128; ++i)
-        if (kUpper[i] >= 0x400 && kUpper[i] <= 0x4FF) table[kUpper[i] - 0x400] = static_cast<unsigned char>(0x80 + i);
-    return table;
-}
-
-constexpr std::array<unsigned char, 256> kFromCyrillic = MakeCyrillicTable();
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
@@ -104,6 +76,7 @@ int Encode(unsigned char* out, int* outlen, const unsigned char* in, int* inlen)
 }  // namespace
 
 int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+    const std::array<Utf8Char, 128>& utf8Of = Utf8Table();
     const unsigned char* const inStart = in;
     const unsigned char* const inEnd = in + *inlen;
     unsigned char* const outStart = out;
@@ -128,7 +101,7 @@ int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, 
             // A run of upper bytes (a Cyrillic word), each by one lookup and
             // one four-byte store while there is room for it.
             while (in < inEnd && *in >= 0x80 && outEnd - out >= 4) {
-                const Utf8Char& u = kUtf8[*in - 0x80];
+                const Utf8Char& u = utf8Of[*in - 0x80];
                 if (u.size == 0) break;
                 std::memcpy(out, u.bytes, 4);
                 out += u.size;
@@ -147,7 +120,7 @@ int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, 
             ++in;
             continue;
         }
-        const Utf8Char& u = kUtf8[b - 0x80];
+        const Utf8Char& u = utf8Of[b - 0x80];
         if (u.size == 0) {
             result = -2;
             break;
@@ -227,7 +200,7 @@ int Utf8ToWindows1251(unsigned char* out, int* outlen, const unsigned char* in, 
             result = -1;
             break;
         }
-        const unsigned char byte = c >= 0x400 && c <= 0x4FF ? kFromCyrillic[c - 0x400] : ByteOf(c);
+        const unsigned char byte = c == kNoCharacter ? 0 : Windows1251Byte(c);
         if (byte == 0 && c != 0) {
             result = -2;
             break;
