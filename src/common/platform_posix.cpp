@@ -22,6 +22,14 @@ namespace quill::platform {
 
 namespace {
 
+#ifdef O_TMPFILE
+// True when open(O_TMPFILE) failed only because the kernel or the file
+// system has no unnamed files: the caller then makes a named one.
+bool UnnamedFilesUnsupported(int err) {
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOTSUP;
+}
+#endif
+
 bool StatOf(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
 
 // ---- the pending named temporary file, for signal handlers ----
@@ -201,8 +209,7 @@ AtomicFile::AtomicFile(const std::string& path, std::stop_token stop, bool named
     // Linking an unnamed file needs its /proc/self/fd entry.
     if (!namedOnly && ::access("/proc/self/fd", X_OK) == 0) {
         s.fd = ::open(s.dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (s.fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOTSUP)
-            throw FileError(cannotCreate, errno);
+        if (s.fd < 0 && !UnnamedFilesUnsupported(errno)) throw FileError(cannotCreate, errno);
     }
 #endif
     if (s.fd < 0) {
@@ -283,7 +290,7 @@ int OpenUnnamed(const std::string& dir) {
 #ifdef O_TMPFILE
     const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOTSUP) return -1;
+    if (!UnnamedFilesUnsupported(errno)) return -1;
 #endif
     std::string pattern = dir + "/.quillbook-spill.XXXXXX";
     const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
