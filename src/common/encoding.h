@@ -22,7 +22,8 @@ std::string DecodeWindows1251(std::string_view bytes);
 // The character of a windows-1251 byte as ICU reads it (0x98 is U+0098);
 // 0 for a byte without one.
 char32_t Windows1251Char(unsigned char byte);
-// The windows-1251 byte of a character; 0 when it has none (and for U+0000).
+// The windows-1251 byte of a character; 0 when it has none (and for U+0000
+// and U+0098, whose byte other readers refuse).
 unsigned char Windows1251Byte(char32_t cp);
 
 // 8-bit text in a Windows code page (1251, 1252, 866, 10000 ...) -> UTF-8.

@@ -200,7 +200,7 @@ int Utf8ToWindows1251(unsigned char* out, int* outlen, const unsigned char* in, 
             result = -1;
             break;
         }
-        const unsigned char byte = c == kNoCharacter ? 0 : Windows1251Byte(c);
+        const unsigned char byte = Windows1251Byte(c);
         if (byte == 0 && c != 0) {
             result = -2;
             break;

@@ -75,6 +75,9 @@ TEST(Encoding, Windows1251WithCharacterReferences) {
               "b");
     EXPECT_EQ(EncodeWindows1251("日"), "&#26085;");
     EXPECT_EQ(EncodeWindows1251("𝄞"), "&#119070;");
+    // The byte 0x98 has no character for Microsoft or iconv: U+0098 is
+    // written as a reference, or the file would not read back.
+    EXPECT_EQ(EncodeWindows1251("a\xC2\x98—"), "a&#152;\x97");
     EXPECT_EQ(DecodeWindows1251("\xD4\xE0\xE9\xEB"), "Файл");
 }
 
