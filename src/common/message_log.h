@@ -62,6 +62,31 @@ public:
     std::vector<std::string> lines;
 };
 
+// Keeps every call made to it as a log and as prompts, in order, to be made
+// again later on another log: the findings of rows converted beside the run,
+// passed on in row order.
+class DeferredLog : public MessageLog, public Prompts {
+public:
+    void Clear() override { calls_.push_back({Call::Clear, {}, {}, {}}); }
+    void Append(const std::string& line) override;
+    void ReplaceLast(const std::string& line) override;
+    void AppendToLast(const std::string& text) override;
+    void AppendRecord(const MessageRecord& record) override { calls_.push_back({Call::Record, record, {}, {}}); }
+    void ShowMessage(const std::string& caption, PromptIcon icon, const std::string& text) override;
+    // Makes the calls kept, in their order.
+    void Replay(MessageLog& log, Prompts& prompts) const;
+
+private:
+    enum class Call { Clear, Append, ReplaceLast, AppendToLast, Record, Prompt };
+    struct Entry {
+        Call call;
+        MessageRecord record;  // a line or text is its message
+        std::string caption;
+        PromptIcon icon;
+    };
+    std::vector<Entry> calls_;
+};
+
 class NullProgress : public ProgressSink {
 public:
     void SetMax(int64_t) override {}

@@ -31,6 +31,8 @@ public:
     void CheckTotalsRow(const TXMLFields& fields, const SheetPlace& place, const std::vector<ComputedTotal>& sums);
 
     int Count() const { return count_; }
+    // Adds the warnings another instance counted (rows checked beside the run).
+    void CountAlso(int warnings) { count_ += warnings; }
     // "Предупреждений: N".
     std::string SummaryLine() const;
 

@@ -1,11 +1,19 @@
 // Row conversion: the document calls per row, the error limit, totals, saving.
 #include "conversion/row_conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "common/core_error.h"
 #include "common/text.h"
@@ -65,46 +73,25 @@ InvoiceLine InvoiceLineOfRow(const RowTexts& row, const std::string& d, TXMLSale
     return line;
 }
 
-// One conversion of a read sheet into the document: the rows, the totals,
-// the save. Each step is a member so that the run reads as its steps.
-class SalesBookRun {
+// The calls of one row on a document, with the error limit: the same on the
+// run's document and on one that converts a run of rows beside it.
+class RowWriter {
 public:
-    SalesBookRun(const ConversionOptions& options, bool useAutomation, const TXMLFields& fields, RunContext& context,
-                 const SheetPlace& where)
-        : options_(options),
-          fields_(fields),
-          context_(context),
-          where_(where),
-          log_(context.log, fields, where),
-          extra_(log_),
-          book_(log_, context.prompts),
-          divider_(divider(useAutomation, options)),
-          rows_(fields[xfNo].StrValues.size()) {}
+    RowWriter(const ConversionOptions& options, const TXMLFields& fields, const std::string& divider,
+              LocatingLog& log, ExtraChecks& extra, TXMLSalesBook& book)
+        : options_(options), fields_(fields), divider_(divider), log_(log), extra_(extra), book_(book) {}
 
-    SalesBookResult Run() {
-        CreateDocument();
-        ConvertRows();
-        WriteTotals();
-        return SaveOrRefuse();
+    // Row i's lines, then its extra checks' warnings; true when the run stops
+    // after it. With a progress sink, the row's progress point is given.
+    bool Write(size_t i, size_t rows, ProgressSink* progress) {
+        log_.SetRow(i);
+        const bool stop = WriteLines(i, rows, progress);
+        // The extra checks' warnings follow the row's own lines.
+        if (options_.ExtraChecks) extra_.CheckRow(fields_, i);
+        return stop;
     }
 
 private:
-    void CreateDocument() {
-        const int corrNum = CorrNumFromText(options_.CorrNumText);
-        ThrowIfStopRequested(context_.stop);
-        context_.progress.SetPhase(RunPhase::WritingFile);
-        context_.progress.SetPosition(0);
-        context_.progress.SetMax(static_cast<int64_t>(rows_));
-        const std::string fileName = OutputFileName(options_, context_.dateStamp ? context_.dateStamp() : DateStamp(),
-                                                    context_.guidText ? context_.guidText() : GuidText());
-        book_.Create(fileName, corrNum, options_.LastActual, options_.DataType);
-        book_.SetFormatSettings(options_.FormatSettings);
-        book_.SetFormWithErrors(options_.FormWithErrors);
-        book_.SetUseBook(options_.UseBook);
-        if (options_.FormWithErrors)
-            log_.Append("Формирование XML-файла в любом случае (при наличии ошибок) включено!");
-    }
-
     bool OverLimit() const { return book_.ErrCount() > kErrorLimit && !options_.FormWithErrors; }
 
     bool LimitReached() {
@@ -114,8 +101,7 @@ private:
         return true;
     }
 
-    // One row's document calls; true when the run stops after it.
-    bool ConvertRow(size_t i) {
+    bool WriteLines(size_t i, size_t rows, ProgressSink* progress) {
         for (size_t n = 0; n < kXMLFieldCount && n < fields_.size(); ++n) row_[n].assign(fields_[n].StrValues[i]);
         const auto V = [&](TXMLFieldIndex n) -> const std::string& { return row_[n]; };
         if (!book_.WriteInvoice(InvoiceLineOfRow(row_, divider_, book_), options_.DataType)) return false;
@@ -138,18 +124,202 @@ private:
         if (agent.present) book_.WriteBuyer(agent.jurInn, agent.jurKpp, agent.fizInn, 2);
         if (LimitReached()) return true;
 
-        if (i % 10 == 0 || i + 1 == rows_) context_.progress.SetPosition(static_cast<int64_t>(i + 1));
+        if (progress && (i % 10 == 0 || i + 1 == rows)) progress->SetPosition(static_cast<int64_t>(i + 1));
         return false;
     }
 
-    void ConvertRows() {
-        for (size_t i = 0; i < rows_; ++i) {
+    const ConversionOptions& options_;
+    const TXMLFields& fields_;
+    const std::string& divider_;
+    LocatingLog& log_;
+    ExtraChecks& extra_;
+    TXMLSalesBook& book_;
+    RowTexts row_;
+};
+
+// A run of rows converted on a document of its own: its lines, findings and
+// counts, joined into the run's document in row order.
+struct RowRun {
+    size_t first = 0, end = 0;
+    TXMLSalesBook::WrittenRows written;
+    DeferredLog log;
+    int warnings = 0;
+    std::exception_ptr failure;  // raised while converting
+};
+
+// One conversion of a read sheet into the document: the rows, the totals,
+// the save. Each step is a member so that the run reads as its steps.
+class SalesBookRun {
+public:
+    SalesBookRun(const ConversionOptions& options, bool useAutomation, const TXMLFields& fields, RunContext& context,
+                 const SheetPlace& where, size_t rowRun)
+        : options_(options),
+          fields_(fields),
+          context_(context),
+          where_(where),
+          log_(context.log, fields, where),
+          extra_(log_),
+          book_(log_, context.prompts),
+          divider_(divider(useAutomation, options)),
+          rows_(fields[xfNo].StrValues.size()),
+          rowRun_(std::max<size_t>(rowRun, 1)),
+          writer_(options, fields, divider_, log_, extra_, book_) {}
+
+    SalesBookResult Run() {
+        CreateDocument();
+        if (rows_ >= 2 * rowRun_)
+            ConvertRowsInRuns();
+        else
+            ConvertRowsFrom(0);
+        WriteTotals();
+        return SaveOrRefuse();
+    }
+
+private:
+    void CreateDocument() {
+        corrNum_ = CorrNumFromText(options_.CorrNumText);
+        ThrowIfStopRequested(context_.stop);
+        context_.progress.SetPhase(RunPhase::WritingFile);
+        context_.progress.SetPosition(0);
+        context_.progress.SetMax(static_cast<int64_t>(rows_));
+        fileName_ = OutputFileName(options_, context_.dateStamp ? context_.dateStamp() : DateStamp(),
+                                   context_.guidText ? context_.guidText() : GuidText());
+        SetUp(book_);
+        if (options_.FormWithErrors)
+            log_.Append("Формирование XML-файла в любом случае (при наличии ошибок) включено!");
+    }
+
+    // The frame of the run's document, and of each document a run of rows takes.
+    void SetUp(TXMLSalesBook& book) const {
+        book.Create(fileName_, corrNum_, options_.LastActual, options_.DataType);
+        book.SetFormatSettings(options_.FormatSettings);
+        book.SetFormWithErrors(options_.FormWithErrors);
+        book.SetUseBook(options_.UseBook);
+    }
+
+    // The rows from `first` on, one after another on the run's document.
+    void ConvertRowsFrom(size_t first) {
+        for (size_t i = first; i < rows_; ++i) {
             if (i % 10 == 0) ThrowIfStopRequested(context_.stop);
-            log_.SetRow(i);
-            const bool stop = ConvertRow(i);
-            // The extra checks' warnings follow the row's own lines.
-            if (options_.ExtraChecks) extra_.CheckRow(fields_, i);
-            if (stop) break;
+            if (writer_.Write(i, rows_, &context_.progress)) break;
+        }
+        log_.EndRows();
+    }
+
+    // Rows [first, end) on a document of their own; safe beside the run.
+    std::unique_ptr<RowRun> ConvertRun(size_t first, size_t end) const {
+        auto run = std::make_unique<RowRun>();
+        run->first = first;
+        run->end = end;
+        LocatingLog log(run->log, fields_, where_);
+        ExtraChecks extra(log);
+        TXMLSalesBook book(log, run->log);
+        try {
+            // A run's lines are few; they wait in memory until joined.
+            book.SetSpillThreshold(SIZE_MAX);
+            SetUp(book);
+            RowWriter writer(options_, fields_, divider_, log, extra, book);
+            for (size_t i = first; i < end; ++i) {
+                if (i % 10 == 0) ThrowIfStopRequested(context_.stop);
+                if (writer.Write(i, rows_, nullptr)) break;
+            }
+            run->written = book.TakeWrittenRows();
+        } catch (...) {
+            run->failure = std::current_exception();
+        }
+        run->warnings = extra.Count();
+        return run;
+    }
+
+    // The rows in runs of rowRun_, converted on this thread and a second one
+    // and joined in row order: the file, the log and the counts are those of
+    // converting them one after another. A run that takes the errors past the
+    // limit, or that failed, is dropped, and the rows from its first on are
+    // converted one after another: the limit stops them where it always
+    // does, and a failure is raised after the same findings.
+    void ConvertRowsInRuns() {
+        const size_t runs = (rows_ + rowRun_ - 1) / rowRun_;
+        const auto convert = [&](size_t k) { return ConvertRun(k * rowRun_, std::min(rows_, (k + 1) * rowRun_)); };
+        // Runs converted ahead of the one being joined, at most.
+        constexpr size_t kAhead = 4;
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::unique_ptr<RowRun>> done(runs);
+        size_t next = 0;    // the next run to start
+        size_t joined = 0;  // the runs joined
+        bool quit = false;
+        std::exception_ptr helperFailure;
+
+        std::jthread helper([&] {
+            std::unique_lock lock(mutex);
+            try {
+                for (;;) {
+                    changed.wait(lock, [&] { return quit || next >= runs || next < joined + kAhead; });
+                    if (quit || next >= runs) return;
+                    const size_t k = next++;
+                    lock.unlock();
+                    std::unique_ptr<RowRun> run = convert(k);
+                    lock.lock();
+                    done[k] = std::move(run);
+                    changed.notify_all();
+                }
+            } catch (...) {
+                if (!lock.owns_lock()) lock.lock();
+                helperFailure = std::current_exception();
+                changed.notify_all();
+            }
+        });
+        // Whatever way this ends, the helper stops taking runs (and is
+        // joined by the thread's destructor, which runs after this).
+        struct Quit {
+            std::mutex& mutex;
+            std::condition_variable& changed;
+            bool& quit;
+            ~Quit() {
+                const std::lock_guard lock(mutex);
+                quit = true;
+                changed.notify_all();
+            }
+        } stopHelper{mutex, changed, quit};
+
+        for (size_t k = 0; k < runs; ++k) {
+            std::unique_ptr<RowRun> run;
+            {
+                std::unique_lock lock(mutex);
+                while (!done[k]) {
+                    if (helperFailure) std::rethrow_exception(helperFailure);
+                    if (next < runs && next < k + kAhead) {
+                        // Convert a run here rather than wait.
+                        const size_t mine = next++;
+                        lock.unlock();
+                        std::unique_ptr<RowRun> converted = convert(mine);
+                        lock.lock();
+                        done[mine] = std::move(converted);
+                        changed.notify_all();
+                    } else {
+                        changed.wait(lock, [&] { return done[k] || helperFailure; });
+                    }
+                }
+                run = std::move(done[k]);
+            }
+            if (run->failure || (!options_.FormWithErrors && book_.ErrCount() + run->written.errors > kErrorLimit)) {
+                {
+                    const std::lock_guard lock(mutex);
+                    quit = true;
+                    changed.notify_all();
+                }
+                ConvertRowsFrom(run->first);
+                return;
+            }
+            run->log.Replay(context_.log, context_.prompts);
+            book_.AppendWrittenRows(run->written);
+            extra_.CountAlso(run->warnings);
+            context_.progress.SetPosition(static_cast<int64_t>(run->end));
+            ThrowIfStopRequested(context_.stop);
+            const std::lock_guard lock(mutex);
+            joined = k + 1;
+            changed.notify_all();
         }
         log_.EndRows();
     }
@@ -214,15 +384,18 @@ private:
     TXMLSalesBook book_;  // released on every way out
     const std::string divider_;
     const size_t rows_;
-    RowTexts row_;
+    const size_t rowRun_;
+    RowWriter writer_;
+    int corrNum_ = 0;
+    std::string fileName_;
 };
 
 }  // namespace
 
 SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutomation, const TXMLFields& fields,
-                                RunContext& context, const SheetPlace* place) {
+                                RunContext& context, const SheetPlace* place, size_t rowRun) {
     static const SheetPlace kNowhere;
-    return SalesBookRun(options, useAutomation, fields, context, place ? *place : kNowhere).Run();
+    return SalesBookRun(options, useAutomation, fields, context, place ? *place : kNowhere, rowRun).Run();
 }
 
 }  // namespace quill

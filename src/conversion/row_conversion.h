@@ -31,7 +31,10 @@ struct SalesBookResult {
 // (where sheet reading found the rows) gives the findings their cells; with
 // ExtraChecks on, the warnings follow each row's lines and their count ends
 // the totals.
+// A book of at least two runs of `rowRun` rows is converted run by run on
+// two threads; the outcome is the same.
+inline constexpr size_t kRowRun = 2048;
 SalesBookResult CreateSalesBook(const ConversionOptions& options, bool useAutomation, const TXMLFields& fields,
-                                RunContext& context, const SheetPlace* place = nullptr);
+                                RunContext& context, const SheetPlace* place = nullptr, size_t rowRun = kRowRun);
 
 }  // namespace quill

@@ -54,6 +54,7 @@ void TXMLSalesBook::Create(const std::string& aFileName, int32_t aCorrNum, bool 
 
     FCurrentInvoice = nullptr;
     FCurNo = "0";
+    FRowNumberSet = false;
     FLastActual = aLastActual;
     FCorrNo = aCorrNum;
 }
@@ -77,6 +78,33 @@ void TXMLSalesBook::FinishCurrentLine() {
         if (book && book->SerializeTreeChild(FCurrentInvoice, 3)) break;
     }
     FCurrentInvoice = nullptr;
+}
+
+TXMLSalesBook::WrittenRows TXMLSalesBook::TakeWrittenRows() {
+    WrittenRows rows;
+    FinishCurrentLine();
+    if (Document) {
+        if (XmlElement* book = Document->Child("Документ").FindChild(BookName(FDataType))) {
+            rows.lines = book->SerializedChildren();
+            rows.lineCount = book->SerializedChildCount();
+        }
+    }
+    rows.errors = FErrCount;
+    if (FRowNumberSet) rows.curNo = FCurNo;
+    rows.field = FField;
+    return rows;
+}
+
+void TXMLSalesBook::AppendWrittenRows(const WrittenRows& aRows) {
+    FErrCount += aRows.errors;
+    if (!aRows.curNo.empty()) {
+        FCurNo = aRows.curNo;
+        FRowNumberSet = true;
+    }
+    if (!aRows.field.empty()) FField = aRows.field;
+    if (aRows.lineCount == 0 || !Document) return;
+    FinishCurrentLine();
+    BookElement(FDataType).AppendSerializedChildren(aRows.lines, aRows.lineCount);
 }
 
 std::string TXMLSalesBook::SaveToString() const {

@@ -120,6 +120,23 @@ public:
     bool WriteBuyer(const std::string& aJurInn, const std::string& aJurKpp, const std::string& aFizInn, int aIdent);
     bool WriteAgent(const std::string& aJurInn, const std::string& aJurKpp, const std::string& aFizInn);
 
+    // ---- Lines written by another document ----
+    // Rows may be converted by several documents of the same frame at once
+    // (Create with the same arguments and settings), one run of rows each,
+    // and joined in row order into the one that is saved.
+    struct WrittenRows {
+        std::string lines;   // the finished line elements, serialized
+        size_t lineCount = 0;
+        int32_t errors = 0;  // errors counted
+        std::string curNo;   // the row number the last findings named; empty: none set
+        std::string field;   // the attribute the last finding concerned; empty: none
+    };
+    // Finishes the current line and hands over what the rows wrote (the
+    // document keeps its frame). Call on a document made for that alone.
+    WrittenRows TakeWrittenRows();
+    // Appends rows written by another document after this one's own lines,
+    // as if this document had written them.
+    void AppendWrittenRows(const WrittenRows& aRows);
     // ---- Totals ----
     // Sums a column of the column map (its StrValues) plus, for the additional
     // sheet with UseBook on, the typed extra value. aRowNumbers is the map's
@@ -166,6 +183,7 @@ private:
 
     XmlElement* FCurrentInvoice = nullptr;
     std::string FCurNo = "0";
+    bool FRowNumberSet = false;  // FCurNo taken from a row since Create
     // The attribute or element whose value is being checked ("ДатаСчФПрод",
     // "СвПокуп/ИННЮЛ"): findings carry it so a front end can say where they are.
     std::string FField;

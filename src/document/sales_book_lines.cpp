@@ -87,6 +87,7 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
         return false;
     }
     FCurNo = aLine.rowNo;
+    FRowNumberSet = true;
 
     FinishCurrentLine();
     XmlElement& book = BookElement(aDataType);

@@ -47,7 +47,13 @@ public:
     // alone, written at childDepth, the depth of this element + 1). Such
     // children come before the tree children of this element in the output.
     void AppendSerializedChild(std::string_view encoded, int childDepth);
+    // Appends `count` children serialized elsewhere, as another element of
+    // this name and depth holds them (SerializedChildren).
+    void AppendSerializedChildren(std::string_view bytes, size_t count);
     size_t SerializedChildCount() const { return serializedCount_; }
+    // The serialized children's bytes, each child as line break, indentation
+    // and element. Raises platform::FileError when spilled ones cannot be read back.
+    std::string SerializedChildren() const;
     // Serializes a tree child (at childDepth) straight into the serialized
     // children and drops it from the tree. False when it is not a child of
     // this element.

@@ -11,6 +11,7 @@
 
 #include "common/encoding.h"
 #include "conversion/row_conversion.h"
+#include "stopping_progress.h"
 
 namespace quill {
 namespace {
@@ -217,6 +218,99 @@ TEST_F(RowConversionTest, SeparatorPiecesReachTheDocument) {
     EXPECT_THAT(xml, HasSubstr("НомДокПдтвОпл=\"2\" ДатаДокПдтвОпл=\"11.01.2024\""));
     EXPECT_THAT(xml, HasSubstr("ИННФЛ=\"770123456789\""));
     EXPECT_THAT(xml, HasSubstr("ИННЮЛ=\"7702345678\" КПП=\"770201001\""));
+}
+
+// Everything a run tells: its log lines and records (with their cells),
+// the boxes shown, the outcome and the file's bytes.
+struct Outcome {
+    std::vector<std::string> lines, records, prompts;
+    SalesBookResult result;
+    std::string file;
+};
+
+class RecordsLog : public RecordingLog {
+public:
+    void AppendRecord(const MessageRecord& r) override {
+        records.push_back(r.rowNumberText + "|" + r.sheet + "|" + r.cell + "|" + r.column + "|" + r.field + "|" +
+                          r.attribute + "|" + std::to_string(r.rowIndex));
+        Append(r.message);
+    }
+    std::vector<std::string> records;
+};
+
+// Long books are converted in runs of rows on two threads; whatever the run
+// length, the outcome is that of converting the rows one after another: the
+// order of the findings, the error limit stopping at the same row, the extra
+// checks' warnings after each row's lines, the totals, the file.
+TEST_F(RowConversionTest, RowsConvertedInRunsGiveTheSameOutcome) {
+    // Rows of every kind: valid, with three child errors, without a number,
+    // with a date that fails the row, with several payment documents; the
+    // buyers' ИНН fail the extra check digit test now and then.
+    const auto book = [&](int rows) {
+        InitXMLFields(fields);
+        for (int n = 1; n <= rows; ++n) {
+            Row row = n % 2 == 1 ? RowWithThreeErrors(n) : ValidRow(n);
+            if (n % 17 == 0) row[xfNo] = "";
+            if (n % 23 == 0) row[xfInvoice] = "9 от 32.01.2024";
+            if (n % 7 == 0) row[xfPayDocs] = "1 от 10.01.2024, 2 от 11.13.2024";
+            if (n % 3 == 0) row[xfBuyerInnKpp] = "7701234568/770101001";
+            Add(row);
+        }
+        fields[xfSumSF20].StrValues.set_back("abc");
+    };
+    const auto convert = [&](size_t rowRun) {
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+        RecordsLog records;
+        RecordingPrompts shown;
+        RunContext run{records, progress, shown, {}, context.dateStamp, context.guidText};
+        Outcome o;
+        o.result = CreateSalesBook(options, false, fields, run, nullptr, rowRun);
+        o.lines = records.lines;
+        o.records = records.records;
+        for (const auto& p : shown.shown) o.prompts.push_back(p.caption + ": " + p.text);
+        if (FilesInDir() == 1) o.file = Saved();
+        return o;
+    };
+    struct Case {
+        int rows;
+        bool force, checks;
+    };
+    for (const Case c : {Case{300, false, false}, Case{300, false, true}, Case{300, true, true}, Case{40, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, force " << c.force << ", checks " << c.checks);
+        options.FormWithErrors = c.force;
+        options.ExtraChecks = c.checks;
+        book(c.rows);
+        const Outcome one = convert(SIZE_MAX);
+        ASSERT_GT(one.records.size(), 10u);
+        EXPECT_EQ(std::count(one.lines.begin(), one.lines.end(), kLimit), c.rows == 300 && !c.force ? 1 : 0);
+        EXPECT_EQ(one.file.empty(), !c.force);
+        if (c.checks) {
+            EXPECT_GT(one.result.warnings, 0);
+        }
+        for (size_t rowRun : {1, 3, 7, 64}) {
+            SCOPED_TRACE(testing::Message() << "runs of " << rowRun);
+            const Outcome runs = convert(rowRun);
+            EXPECT_EQ(runs.lines, one.lines);
+            EXPECT_EQ(runs.records, one.records);
+            EXPECT_EQ(runs.prompts, one.prompts);
+            EXPECT_EQ(runs.result.saved, one.result.saved);
+            EXPECT_EQ(runs.result.errors, one.result.errors);
+            EXPECT_EQ(runs.result.warnings, one.result.warnings);
+            EXPECT_EQ(runs.file, one.file);
+        }
+    }
+}
+
+// A stop requested while rows are converted in runs ends the run as a stop
+// between rows does: RunCancelled, and no file.
+TEST_F(RowConversionTest, StopWhileConvertingInRuns) {
+    for (int n = 1; n <= 500; ++n) Add(ValidRow(n));
+    std::stop_source source;
+    StoppingProgress stopping(source, RunPhase::WritingFile, 4);
+    RunContext run{log, stopping, prompts, source.get_token(), context.dateStamp, context.guidText};
+    EXPECT_THROW(CreateSalesBook(options, false, fields, run, nullptr, 16), RunCancelled);
+    EXPECT_EQ(FilesInDir(), 0u);
+    EXPECT_LT(stopping.positions.back(), 500);
 }
 
 }  // namespace

@@ -449,5 +449,40 @@ TEST_F(Lines, ParticipantChecks) {
     EXPECT_NE(Line().find("<СвПос>\r\n          <СведЮЛ ИННЮЛ=\"7701\" КПП=\"1\"/>"), std::string::npos);
 }
 
+// Rows written by other documents of the same frame, joined in order, make
+// the file and the state that writing them here would have made: the lines,
+// the error count, the row number and attribute later findings name.
+TEST_F(Lines, RowsWrittenElsewhereJoinInOrder) {
+    const std::vector<Row> rows = {Row{.no = "1"}, Row{.no = "2", .accDate = "31.02.2024"}, Row{.no = "3"},
+                                   Row{.no = "4", .sf20 = "x"}, Row{.no = "5"}, Row{.no = ""}};
+    const auto write = [&](TXMLSalesBook& to, size_t i) {
+        Write(to, rows[i]);
+        if (i == 4) to.WriteKodTov("12");
+    };
+    for (size_t i = 0; i < rows.size(); ++i) write(book, i);
+
+    RecordingLog joinedLog;
+    TXMLSalesBook joined{joinedLog, prompts};
+    joined.Create("/tmp/NO_NDS.9_x.xml", 0, false, 0);
+    for (const auto& [first, end] : {std::pair{0, 2}, std::pair{2, 4}, std::pair{4, 5}, std::pair{5, 6}}) {
+        RecordingLog partLog;
+        TXMLSalesBook part{partLog, prompts};
+        part.Create("/tmp/NO_NDS.9_x.xml", 0, false, 0);
+        for (int i = first; i < end; ++i) write(part, i);
+        joined.AppendWrittenRows(part.TakeWrittenRows());
+        joinedLog.lines.insert(joinedLog.lines.end(), partLog.lines.begin(), partLog.lines.end());
+    }
+    EXPECT_EQ(joined.SaveToString(), book.SaveToString());
+    EXPECT_EQ(joinedLog.lines, log.lines);
+    EXPECT_EQ(joined.ErrCount(), book.ErrCount());
+    EXPECT_GE(book.ErrCount(), 3);
+    // The last run, the blank row number alone, named no row: "5" stays.
+    EXPECT_EQ(joined.CurNo(), "5");
+    joined.CheckNumber("12345678901234567890123", "19.2", "");
+    book.CheckNumber("12345678901234567890123", "19.2", "");
+    EXPECT_EQ(joinedLog.lines.back(), log.lines.back());
+    EXPECT_EQ(joinedLog.lines.back().rfind("№5:", 0), 0u) << joinedLog.lines.back();
+}
+
 }  // namespace
 }  // namespace quill
