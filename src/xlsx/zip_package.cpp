@@ -135,7 +135,8 @@ TZipPartStream::~TZipPartStream() {
 size_t TZipPartStream::Read(char* buffer, size_t size) {
     // Ask for one byte more than is left, so that an entry that goes on past
     // its declared size is caught.
-    const uint64_t left = FDeclaredSize - FRead;
+    const uint64_t read = FRead.load(std::memory_order_relaxed);
+    const uint64_t left = FDeclaredSize - read;
     const uint64_t want = std::min<uint64_t>(size, left + 1);
     if (want == 0) return 0;
     const zip_int64_t got = zip_fread(FFile, buffer, want);
@@ -143,7 +144,7 @@ size_t TZipPartStream::Read(char* buffer, size_t size) {
         FPackage.Fail("the part \"" + FPartName + "\" is damaged (" + std::string(zip_file_strerror(FFile)) + ")");
     if (static_cast<uint64_t>(got) > left)
         FPackage.Fail("the part \"" + FPartName + "\" holds more bytes than it declares");
-    FRead += static_cast<uint64_t>(got);
+    FRead.store(read + static_cast<uint64_t>(got), std::memory_order_relaxed);
     return static_cast<size_t>(got);
 }
 

@@ -5,6 +5,7 @@
 // is streamed in pieces and never yields more than it declared.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -69,8 +70,9 @@ public:
     size_t Read(char* buffer, size_t size);
     const std::string& PartName() const { return FPartName; }
     const TZipPackage& Package() const { return FPackage; }
-    // Bytes handed out so far and the size the entry declares (for progress).
-    uint64_t BytesRead() const { return FRead; }
+    // Bytes handed out so far and the size the entry declares (for progress,
+    // which may ask from another thread than the one reading).
+    uint64_t BytesRead() const { return FRead.load(std::memory_order_relaxed); }
     uint64_t DeclaredSize() const { return FDeclaredSize; }
 
 private:
@@ -81,7 +83,7 @@ private:
     zip_file* FFile;
     std::string FPartName;
     uint64_t FDeclaredSize;
-    uint64_t FRead = 0;
+    std::atomic<uint64_t> FRead{0};
 };
 
 }  // namespace quill
