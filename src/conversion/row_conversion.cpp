@@ -5,17 +5,15 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 #include "common/core_error.h"
+#include "common/ordered_runs.h"
 #include "common/text.h"
 #include "conversion/extra_checks.h"
 #include "conversion/output_name.h"
@@ -239,89 +237,29 @@ private:
     // does, and a failure is raised after the same findings.
     void ConvertRowsInRuns() {
         const size_t runs = (rows_ + rowRun_ - 1) / rowRun_;
-        const auto convert = [&](size_t k) { return ConvertRun(k * rowRun_, std::min(rows_, (k + 1) * rowRun_)); };
         // Runs converted ahead of the one being joined, at most.
         constexpr size_t kAhead = 4;
-
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::vector<std::unique_ptr<RowRun>> done(runs);
-        size_t next = 0;    // the next run to start
-        size_t joined = 0;  // the runs joined
-        bool quit = false;
-        std::exception_ptr helperFailure;
-
-        std::jthread helper([&] {
-            std::unique_lock lock(mutex);
-            try {
-                for (;;) {
-                    changed.wait(lock, [&] { return quit || next >= runs || next < joined + kAhead; });
-                    if (quit || next >= runs) return;
-                    const size_t k = next++;
-                    lock.unlock();
-                    std::unique_ptr<RowRun> run = convert(k);
-                    lock.lock();
-                    done[k] = std::move(run);
-                    changed.notify_all();
+        std::optional<size_t> oneAfterAnotherFrom;
+        MakeInOrder<std::unique_ptr<RowRun>>(
+            runs, kAhead,
+            [&](size_t k) { return ConvertRun(k * rowRun_, std::min(rows_, (k + 1) * rowRun_)); },
+            [&](size_t, std::unique_ptr<RowRun>& run) {
+                if (run->failure ||
+                    (!options_.FormWithErrors && book_.ErrCount() + run->written.errors > kErrorLimit)) {
+                    oneAfterAnotherFrom = run->first;
+                    return false;
                 }
-            } catch (...) {
-                if (!lock.owns_lock()) lock.lock();
-                helperFailure = std::current_exception();
-                changed.notify_all();
-            }
-        });
-        // Whatever way this ends, the helper stops taking runs (and is
-        // joined by the thread's destructor, which runs after this).
-        struct Quit {
-            std::mutex& mutex;
-            std::condition_variable& changed;
-            bool& quit;
-            ~Quit() {
-                const std::lock_guard lock(mutex);
-                quit = true;
-                changed.notify_all();
-            }
-        } stopHelper{mutex, changed, quit};
-
-        for (size_t k = 0; k < runs; ++k) {
-            std::unique_ptr<RowRun> run;
-            {
-                std::unique_lock lock(mutex);
-                while (!done[k]) {
-                    if (helperFailure) std::rethrow_exception(helperFailure);
-                    if (next < runs && next < k + kAhead) {
-                        // Convert a run here rather than wait.
-                        const size_t mine = next++;
-                        lock.unlock();
-                        std::unique_ptr<RowRun> converted = convert(mine);
-                        lock.lock();
-                        done[mine] = std::move(converted);
-                        changed.notify_all();
-                    } else {
-                        changed.wait(lock, [&] { return done[k] || helperFailure; });
-                    }
-                }
-                run = std::move(done[k]);
-            }
-            if (run->failure || (!options_.FormWithErrors && book_.ErrCount() + run->written.errors > kErrorLimit)) {
-                {
-                    const std::lock_guard lock(mutex);
-                    quit = true;
-                    changed.notify_all();
-                }
-                ConvertRowsFrom(run->first);
-                return;
-            }
-            run->log.Replay(context_.log, context_.prompts);
-            book_.AppendWrittenRows(run->written);
-            extra_.CountAlso(run->warnings);
-            context_.progress.SetPosition(static_cast<int64_t>(run->end));
-            ThrowIfStopRequested(context_.stop);
-            const std::lock_guard lock(mutex);
-            joined = k + 1;
-            changed.notify_all();
-        }
-        log_.EndRows();
+                run->log.Replay(context_.log, context_.prompts);
+                book_.AppendWrittenRows(run->written);
+                extra_.CountAlso(run->warnings);
+                context_.progress.SetPosition(static_cast<int64_t>(run->end));
+                ThrowIfStopRequested(context_.stop);
+                return true;
+            });
+        if (oneAfterAnotherFrom)
+            ConvertRowsFrom(*oneAfterAnotherFrom);
+        else
+            log_.EndRows();
     }
 
     // Totals, also after an early stop; the order of the calls is the order
