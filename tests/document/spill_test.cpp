@@ -16,6 +16,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #include "common/run_context.h"
 #include "common/temp_dir.h"
@@ -60,7 +61,11 @@ protected:
 
     // A book of some 600 KB of lines, with children and Cyrillic, and its totals.
     static void Fill(TXMLSalesBook& book) {
-        for (int i = 1; i <= 2500; ++i) {
+        FillRows(book, 1, 2500);
+        book.WriteSummary({.base20 = "2500000.00", .tax20 = "500000.00"}, 0, false, {});
+    }
+    static void FillRows(TXMLSalesBook& book, int first, int last) {
+        for (int i = first; i <= last; ++i) {
             const std::string no = std::to_string(i);
             book.WriteInvoice({.rowNo = no,
                                .invoiceNo = "СФ-" + no + " «Ромашка» & Co",
@@ -73,7 +78,6 @@ protected:
             if (i % 5 == 0) book.WritePayDoc("п/п " + no, "10.01.2024");
             book.WriteBuyer("7701234567", "770101001", "", 1);
         }
-        book.WriteSummary({.base20 = "2500000.00", .tax20 = "500000.00"}, 0, false, {});
     }
 
     // The file's bytes from a book that spills once past `threshold`.
@@ -113,6 +117,28 @@ TEST_F(Spill, TheLinesWaitUnnamedInTheOutputFolderAndSaveTheSameBytes) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
     book.Destroy();
     EXPECT_TRUE(UnnamedFilesIn(dir).empty()) << "released with the document";
+}
+
+// Rows written by other documents join a book that spills: the joined
+// lines go to its spill file like its own; a document that spilled hands
+// its rows over whole.
+TEST_F(Spill, RowsWrittenElsewhereJoinASpillingBook) {
+    const fs::path target = dir / "NO_NDS.9_1.xml";
+    const std::string expected = Expected(target);
+
+    TXMLSalesBook joined(log, prompts);
+    joined.SetSpillThreshold(kSmallThreshold);
+    joined.Create(target.string(), 0, false, 0);
+    for (const auto& [first, last, threshold] : {std::tuple{1, 1200, kNever}, {1201, 2500, kSmallThreshold / 4}}) {
+        TXMLSalesBook part(log, prompts);
+        part.SetSpillThreshold(threshold);
+        part.Create(target.string(), 0, false, 0);
+        FillRows(part, first, last);
+        joined.AppendWrittenRows(part.TakeWrittenRows());
+    }
+    EXPECT_EQ(UnnamedFilesIn(dir).size(), 1u) << "the joined book's spill alone";
+    joined.WriteSummary({.base20 = "2500000.00", .tax20 = "500000.00"}, 0, false, {});
+    EXPECT_EQ(joined.SaveToString(), expected);
 }
 
 // The output's folder is missing here, so only the text form is checked: the
