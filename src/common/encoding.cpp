@@ -54,10 +54,8 @@ char32_t Windows1251Char(unsigned char byte) { return byte < 0x80 ? byte : Table
 
 unsigned char Windows1251Byte(char32_t cp) {
     if (cp < 0x80) return static_cast<unsigned char>(cp);
-    // ICU reads the byte 0x98 as U+0098, but Microsoft's and iconv's tables
-    // give that byte no character and their readers refuse it: the character
-    // is written as a reference instead.
-    if (cp == 0x98) return 0;
+    // Written as a reference instead, so that every reader takes the file.
+    if (cp == kWindows1251Unassigned) return 0;
     const Cp1251Table& t = Table();
     if (cp >= 0x400 && cp <= 0x4FF) return t.fromCyrillic[cp - 0x400];
     for (int b = 0; b < 128; ++b)

@@ -19,6 +19,10 @@ void AppendWindows1251(std::string& out, char32_t cp);
 // windows-1251 bytes -> UTF-8.
 std::string DecodeWindows1251(std::string_view bytes);
 
+// The byte that Microsoft's and iconv's windows-1251 leave without a
+// character (ICU reads it as U+0098): readers of those tables refuse it.
+inline constexpr unsigned char kWindows1251Unassigned = 0x98;
+
 // The character of a windows-1251 byte as ICU reads it (0x98 is U+0098);
 // 0 for a byte without one.
 char32_t Windows1251Char(unsigned char byte);

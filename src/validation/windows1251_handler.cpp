@@ -23,10 +23,6 @@ struct Utf8Char {
     unsigned char size = 0;
 };
 
-// iconv, whose answers libxml2's messages are made of, knows no character
-// for the byte 0x98; the program's table (ICU's) reads it as U+0098.
-constexpr unsigned char kNoCharacter = 0x98;
-
 // The UTF-8 of the bytes 0x80..0xFF, made once from the program's
 // windows-1251 table.
 const std::array<Utf8Char, 128>& Utf8Table() {
@@ -35,7 +31,8 @@ const std::array<Utf8Char, 128>& Utf8Table() {
         for (int i = 0; i < 128; ++i) {
             const auto byte = static_cast<unsigned char>(0x80 + i);
             const char32_t c = Windows1251Char(byte);
-            if (c == 0 || byte == kNoCharacter) continue;
+            // As iconv, whose answers libxml2's messages are made of.
+            if (c == 0 || byte == kWindows1251Unassigned) continue;
             std::string utf8;
             AppendUtf8(utf8, c);
             t[i].size = static_cast<unsigned char>(utf8.size());
