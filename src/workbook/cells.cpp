@@ -459,6 +459,18 @@ void TCells::RemoveAt(std::vector<uint32_t> positions) {
     RebuildIndex();  // removal keeps the order of the rest
 }
 
+void TCells::Reset() {
+    FItems = {};
+    FAscending = true;
+    FCursor = 0;
+    FIndex.Clear();
+    FPool = {};
+    FTmp = {};
+    FHasTmp = false;
+    FPreventStoreItems = false;
+    FStringData.clear();
+}
+
 void TCells::ClearCellsRange(uint32_t topRow, uint32_t bottomRow, uint32_t leftColumn, uint32_t rightColumn) {
     std::vector<uint32_t> positions;
     for (uint32_t i = 0; i < FItems.size(); ++i) {

@@ -137,6 +137,8 @@ public:
     TCell GetItem(int index);
     // "B3", "$B$3": column letters (A = 0), row number from 1.
     TCell GetCellByA1Ref(std::string_view ref);
+    // Removes every stored cell and the text they held (a reader starting over).
+    void Reset();
     // Removes every stored cell inside the rectangle.
     void ClearCellsRange(uint32_t topRow, uint32_t bottomRow, uint32_t leftColumn, uint32_t rightColumn);
 

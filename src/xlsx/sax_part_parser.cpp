@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "xlsx/part_prefetch.h"
+#include "xlsx/quick_xml_scanner.h"
 #include "xlsx/xlsx_error.h"
 
 namespace quill {
@@ -69,9 +70,7 @@ struct TSaxCallbacks {
                         int attributeCount, int, const xmlChar** attributes) {
         auto* self = static_cast<TSaxCallbacks*>(data);
         self->Guarded([&] {
-            if (self->Depth > TSaxPartParser::kMaxDepth)
-                self->Owner.Fail("nests its XML more than " + std::to_string(TSaxPartParser::kMaxDepth) +
-                                 " levels deep");
+            self->Owner.CheckDepth(self->Depth);
             self->Attributes.clear();
             // Sized before any view into it is taken.
             if (self->Unescaped.size() < static_cast<size_t>(attributeCount))
@@ -121,18 +120,53 @@ struct TSaxCallbacks {
     }
 };
 
-TSaxPartParser::TSaxPartParser(TZipPartStream& stream) : FStream(stream) {}
+TSaxPartParser::TSaxPartParser(const TZipPackage& package, std::string_view partName, uint64_t maxBytes)
+    : FPackage(package), FPartName(partName), FMaxBytes(maxBytes), FStream(package.OpenPart(partName, maxBytes)) {}
+
+TSaxPartParser::~TSaxPartParser() = default;
+
+void TSaxPartParser::Reopen() {
+    if (FRead) FStream = FPackage.OpenPart(FPartName, FMaxBytes);
+    FRead = true;
+}
+
+double TSaxPartParser::Progress() const {
+    const uint64_t size = FStream->DeclaredSize();
+    return size == 0 ? 1.0 : double(FStream->BytesRead()) / double(size);
+}
+
+void TSaxPartParser::CheckDepth(int depth) const {
+    if (depth > kMaxDepth) Fail("nests its XML more than " + std::to_string(kMaxDepth) + " levels deep");
+}
+
+void TSaxPartParser::Parse(TSaxHandler& handler) {
+    if (ParseQuick(handler)) return;
+    handler.Restart();
+    ParseFull(handler);
+}
+
+bool TSaxPartParser::ParseQuick(TSaxHandler& handler) {
+    Reopen();
+    TQuickXmlScanner scanner(handler, [this](int depth) { CheckDepth(depth); });
+    TPartPrefetch prefetch(*FStream);
+    for (;;) {
+        const std::string_view chunk = prefetch.Next();  // raises the stream's error
+        if (chunk.empty()) return scanner.Finish();
+        if (!scanner.Feed(chunk)) return false;
+    }
+}
 
 void TSaxPartParser::Fail(const std::string& reason) const { FailAtCell({}, reason); }
 
 void TSaxPartParser::FailAtCell(const std::string& cell, const std::string& reason) const {
-    EXLSXError error(FStream.Package().FileName(), "the part \"" + PartName() + "\" " + reason);
+    EXLSXError error(FPackage.FileName(), "the part \"" + PartName() + "\" " + reason);
     error.Place().Part = PartName();
     error.Place().Cell = cell;
     throw error;
 }
 
-void TSaxPartParser::Parse(TSaxHandler& handler) {
+void TSaxPartParser::ParseFull(TSaxHandler& handler) {
+    Reopen();
     xmlSAXHandler sax{};
     sax.initialized = XML_SAX2_MAGIC;
     sax.startElementNs = &TSaxCallbacks::OnStart;
@@ -156,7 +190,7 @@ void TSaxPartParser::Parse(TSaxHandler& handler) {
         ~TRestore() { xmlSetGenericErrorFunc(Context, Function); }
     } restore{savedGeneric, savedGenericContext};
 
-    TPartPrefetch prefetch(FStream);
+    TPartPrefetch prefetch(*FStream);
     std::string_view chunk = prefetch.Next();  // raises the stream's error
     // The first bytes go to the parser's set-up, which tells the encoding by them.
     const size_t head = std::min<size_t>(chunk.size(), 4);

@@ -114,6 +114,17 @@ public:
             FText.append(text);
     }
 
+    // The sheet as it was before the part was read: no cells, no merged areas.
+    void Restart() override {
+        FCells.Reset();
+        FSheet.Ranges().Clear();
+        FInSheetData = FHaveRow = FInCell = false;
+        FRow = 0;
+        FNextCol = 0;
+        FMergedAreas = 0;
+        FChild = TChild::None;
+    }
+
 private:
     // A failure at the current cell: the message ends with the cell's name,
     // which the error also keeps as data.
@@ -320,14 +331,10 @@ private:
 }  // namespace
 
 void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TSheet& sheet) {
-    auto stream = context.Package.OpenPart(part, kMaxSheetBytes);
-    TSaxPartParser parser(*stream);
+    TSaxPartParser parser(context.Package, part, kMaxSheetBytes);
     std::function<void()> progress;
     if (context.OnProgress) {
-        progress = [&] {
-            const uint64_t size = stream->DeclaredSize();
-            (*context.OnProgress)(size == 0 ? 1.0 : double(stream->BytesRead()) / double(size));
-        };
+        progress = [&] { (*context.OnProgress)(parser.Progress()); };
         progress();
     }
     TWorksheetHandler handler(context, parser, sheet, progress);
