@@ -43,6 +43,7 @@ const std::vector<TCase>& Cases() {
          true},
         {"references in text", "<a>x&amp;y&lt;&gt;&quot;&apos;&#65;&#x42;&#x10FFFF;&#1044;&#0065;</a>", true},
         {"references in attributes", "<a v=\"1&amp;2&#38;3&lt;&#x41;&amp;#38;\" w='\"q\"' u=\"a'b\" z=\"]]>\"/>", true},
+        {"references to white space", "<a b=\"&#9;&#10;&#13;\">&#13;&#10;</a>", true},
         {"UTF-8", "<a t=\"Текст\">Книга продаж €\xF0\x9D\x84\x9E\xC2\x80\xEF\xBF\xBD</a>", true},
         {"prefixes", "<x:a xmlns:x=\"http://e/x\"><x:b x:r=\"1\" xml:space=\"preserve\"> t </x:b><b xmlns:x=\"u:y\"/></x:a>",
          true},
