@@ -1,7 +1,8 @@
-// Parses one XML file (an unzipped worksheet part) with three parsers and
+// Parses one XML file (an unzipped worksheet part) with several parsers and
 // prints each one's wall time and element count: libxml2's xmlTextReader,
-// libxml2's SAX2 push parser and expat (with and without namespace
-// processing; when its headers are installed). The fastest pick for the worksheet
+// libxml2's SAX2 push parser, expat (with and without namespace
+// processing; when its headers are installed) and the loader's own quick
+// scanner. The fastest pick for the worksheet
 // loader is the one with the least time for the same elements.
 //
 //   bench_xml_sax_compare FILE.xml [ROUNDS]
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "xlsx/quick_xml_scanner.h"
 
 namespace {
 
@@ -79,6 +82,22 @@ size_t WithExpat(const std::string& text, bool namespaces) {
 }
 #endif
 
+struct TCountStarts : quill::TSaxHandler {
+    size_t Elements = 0;
+    void OnStart(std::string_view, int, const quill::TSaxAttribute*) override { ++Elements; }
+    void OnEnd(std::string_view, int) override {}
+    void OnText(std::string_view) override {}
+    void Restart() override { Elements = 0; }
+};
+
+size_t WithQuickScanner(const std::string& text) {
+    TCountStarts counter;
+    quill::TQuickXmlScanner scanner(counter, [](int) {});
+    for (size_t pos = 0; pos < text.size(); pos += kChunk)
+        if (!scanner.Feed(std::string_view(text).substr(pos, kChunk))) return 0;
+    return scanner.Finish() ? counter.Elements : 0;
+}
+
 template <class F>
 void Time(const char* name, const std::string& text, int rounds, F f) {
     double best = 1e9;
@@ -110,5 +129,6 @@ int main(int argc, char** argv) {
     Time("expat", text, rounds, [](const std::string& t) { return WithExpat(t, true); });
     Time("expat (no ns)", text, rounds, [](const std::string& t) { return WithExpat(t, false); });
 #endif
+    Time("quick scanner", text, rounds, WithQuickScanner);
     return 0;
 }

@@ -354,54 +354,55 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
             }
         }
         ++q;
-        FAttrs.push_back(attr);
+        FAttrs.push_back(attr);  // (the vector keeps its room from tag to tag)
     }
     // Decoded values are final only now (the vector of values no longer grows).
-    for (TAttr& a : FAttrs)
+    bool declarations = false, prefixes = elementPrefix != 0;
+    for (TAttr& a : FAttrs) {
         if (a.Store != kUnsure) a.Value = FValues[a.Store];
+        a.Declaration = a.Prefix ? a.Prefix == 5 && a.QName.substr(0, 5) == "xmlns" : a.QName == "xmlns";
+        declarations |= a.Declaration;
+        prefixes |= a.Prefix != 0;
+    }
+    // Duplicates, or attributes alike once their prefixes are resolved.
+    for (size_t i = 1; i < FAttrs.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (FAttrs[j].Local == FAttrs[i].Local && FAttrs[j].Declaration == FAttrs[i].Declaration) return kUnsure;
 
     // Namespaces: declarations are taken first, as they hold for the whole
     // tag; libxml2 refuses what is checked here, or takes it as not
-    // well-formed.
+    // well-formed. (A scanner that is unsure is not used again: nothing to
+    // undo then.)
     const uint32_t namespacesBefore = static_cast<uint32_t>(FPrefixes.size());
-    const auto isDefault = [](const TAttr& a) { return !a.Prefix && a.QName == "xmlns"; };
-    const auto isPrefixed = [](const TAttr& a) { return a.Prefix && a.QName.substr(0, a.Prefix) == "xmlns"; };
-    const auto isDeclaration = [&](const TAttr& a) { return isDefault(a) || isPrefixed(a); };
-    for (size_t i = 0; i < FAttrs.size(); ++i) {
-        const TAttr& a = FAttrs[i];
-        // Duplicates, or attributes alike once their prefixes are resolved.
-        for (size_t j = 0; j < i; ++j)
-            if (FAttrs[j].Local == a.Local && isDeclaration(FAttrs[j]) == isDeclaration(a)) return kUnsure;
-        if (!isDeclaration(a)) continue;
-        if (a.Value.find("www.w3.org/XML/1998/namespace") != std::string_view::npos ||
-            a.Value.find("www.w3.org/2000/xmlns") != std::string_view::npos)
-            return kUnsure;
-        if (!a.Value.empty()) {
-            xmlURIPtr uri = xmlParseURI(std::string(a.Value).c_str());
-            if (!uri) return kUnsure;
-            xmlFreeURI(uri);
-        }
-        if (isPrefixed(a)) {
-            if (a.Value.empty() || a.Local == "xml" || a.Local == "xmlns") return kUnsure;
-            FPrefixes.emplace_back(a.Local);
+    if (declarations) {
+        for (const TAttr& a : FAttrs) {
+            if (!a.Declaration) continue;
+            if (a.Value.find("www.w3.org/XML/1998/namespace") != std::string_view::npos ||
+                a.Value.find("www.w3.org/2000/xmlns") != std::string_view::npos)
+                return kUnsure;
+            if (!a.Value.empty()) {
+                xmlURIPtr uri = xmlParseURI(std::string(a.Value).c_str());
+                if (!uri) return kUnsure;
+                xmlFreeURI(uri);
+            }
+            if (a.Prefix) {
+                if (a.Value.empty() || a.Local == "xml" || a.Local == "xmlns") return kUnsure;
+                FPrefixes.emplace_back(a.Local);
+            }
         }
     }
-    const auto undo = [&] { FPrefixes.resize(namespacesBefore); };
-    if (elementPrefix && !Declared(name.substr(0, elementPrefix))) {
-        undo();
-        return kUnsure;
-    }
-    FOut.clear();
-    for (const TAttr& a : FAttrs) {
-        if (isDeclaration(a)) continue;
-        const std::string_view prefixName = a.QName.substr(0, a.Prefix);
-        if (a.Prefix && prefixName != "xml" && !Declared(prefixName)) {
-            undo();
-            return kUnsure;
+    if (prefixes) {
+        if (elementPrefix && !Declared(name.substr(0, elementPrefix))) return kUnsure;
+        for (const TAttr& a : FAttrs) {
+            const std::string_view prefixName = a.QName.substr(0, a.Prefix);
+            if (a.Prefix && !a.Declaration && prefixName != "xml" && !Declared(prefixName)) return kUnsure;
         }
-        FOut.push_back({a.Local, a.Value});
     }
-    FOut.push_back({});
+    FOut.resize(FAttrs.size() + 1);
+    size_t count = 0;
+    for (const TAttr& a : FAttrs)
+        if (!a.Declaration) FOut[count++] = {a.Local, a.Value};
+    FOut[count] = {};
 
     const int depth = static_cast<int>(FOpen.size());
     const std::string_view local = elementPrefix ? name.substr(elementPrefix + 1) : name;
@@ -410,7 +411,7 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
     FTextRun = 0;
     FHandler.OnStart(local, depth, FOut.data());
     if (empty) {
-        undo();
+        FPrefixes.resize(namespacesBefore);
         FHandler.OnEnd(local, depth);
         if (FOpen.empty()) {
             FInRoot = false;

@@ -49,6 +49,7 @@ private:
         size_t Prefix;  // length of the prefix, 0 for none
         std::string_view Value;
         size_t Store;   // the value's decoded text in FValues when it held references
+        bool Declaration;  // xmlns or xmlns:prefix
     };
 
     // Each returns the bytes taken from [p, end), or npos when unsure; 0 when
