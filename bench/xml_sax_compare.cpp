@@ -92,7 +92,7 @@ struct TCountStarts : quill::TSaxHandler {
 
 size_t WithQuickScanner(const std::string& text) {
     TCountStarts counter;
-    quill::TQuickXmlScanner scanner(counter, [](int) {});
+    quill::TQuickXmlScanner scanner(counter, 1000, [] {});
     for (size_t pos = 0; pos < text.size(); pos += kChunk)
         if (!scanner.Feed(std::string_view(text).substr(pos, kChunk))) return 0;
     return scanner.Finish() ? counter.Elements : 0;

@@ -23,9 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view xml(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     TEventRecorder recorder;
-    TQuickXmlScanner scanner(recorder, [](int depth) {
-        if (depth > TSaxPartParser::kMaxDepth) throw TTooDeep{};
-    });
+    TQuickXmlScanner scanner(recorder, TSaxPartParser::kMaxDepth, [] { throw TTooDeep{}; });
     bool read = true, tooDeep = false;
     try {
         for (size_t pos = 0; read && pos < xml.size(); pos += chunk) read = scanner.Feed(xml.substr(pos, chunk));

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <span>
 
 namespace quill {
 
@@ -137,7 +138,7 @@ size_t Reference(const char* p, const char* end, std::string& out) {
 // A name "local" or "prefix:local" of ASCII letters, digits, "_", "-" and
 // ".": its length (prefix set to the prefix's), 0 when it may go on past end,
 // kUnsure otherwise.
-size_t QName(const char* p, const char* end, size_t& prefix) {
+[[gnu::always_inline]] inline size_t QName(const char* p, const char* end, size_t& prefix) {
     prefix = 0;
     const char* q = p;
     if (q >= end) return 0;
@@ -162,22 +163,35 @@ const char* SkipSpace(const char* p, const char* end) {
 
 }  // namespace
 
-TQuickXmlScanner::TQuickXmlScanner(TSaxHandler& handler, std::function<void(int)> startCheck)
-    : FHandler(handler), FStartCheck(std::move(startCheck)) {}
+TQuickXmlScanner::TQuickXmlScanner(TSaxHandler& handler, int maxDepth, std::function<void()> tooDeep)
+    : FHandler(handler), FMaxDepth(maxDepth), FTooDeep(std::move(tooDeep)) {}
 
 bool TQuickXmlScanner::Feed(std::string_view bytes) {
     if (FUnsure) return false;
-    if (bytes.empty()) return true;
-    size_t took = 0;
-    if (FCarry.empty()) {
-        took = Scan(bytes.data(), bytes.data() + bytes.size(), false);
-        if (took != kUnsure) FCarry.assign(bytes.substr(took));
-    } else {
-        FCarry.append(bytes);
-        took = Scan(FCarry.data(), FCarry.data() + FCarry.size(), false);
-        if (took != kUnsure) FCarry.erase(0, took);
+    // An unfinished piece from before takes as many of the new bytes as it
+    // needs (growing by steps, so that a long piece is copied a few times at
+    // most); the rest are scanned where they are.
+    while (!FCarry.empty() && !bytes.empty()) {
+        const size_t before = FCarry.size();
+        const size_t add = std::min(bytes.size(), std::max<size_t>(before, 4096));
+        FCarry.append(bytes.data(), add);
+        const size_t took = Scan(FCarry.data(), FCarry.data() + FCarry.size(), false);
+        if (took == kUnsure) return !(FUnsure = true);
+        if (took >= before) {
+            bytes.remove_prefix(took - before);
+            FCarry.clear();
+            break;
+        }
+        FCarry.erase(0, took);
+        bytes.remove_prefix(add);
+        if (FCarry.size() > kMaxPiece) return !(FUnsure = true);
     }
-    if (took == kUnsure || FCarry.size() > kMaxPiece) FUnsure = true;
+    if (FCarry.empty() && !bytes.empty()) {
+        const size_t took = Scan(bytes.data(), bytes.data() + bytes.size(), false);
+        if (took == kUnsure) return !(FUnsure = true);
+        FCarry.assign(bytes.substr(took));
+    }
+    if (FCarry.size() > kMaxPiece) FUnsure = true;
     return !FUnsure;
 }
 
@@ -286,7 +300,7 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
     const size_t elementPrefix = prefix;
     q += nameSize;
 
-    FAttrs.clear();
+    size_t attrs = 0;  // FAttrs keeps its room from tag to tag
     size_t stored = 0;
     bool empty = false;
     for (;;) {
@@ -307,7 +321,8 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
         if (q == spaceFrom) return kUnsure;  // attributes are apart
         const size_t attrSize = QName(q, end, prefix);
         if (attrSize == 0 || attrSize == kUnsure) return attrSize;
-        TAttr attr;
+        if (attrs == FAttrs.size()) FAttrs.emplace_back();
+        TAttr& attr = FAttrs[attrs];
         attr.QName = std::string_view(q, attrSize);
         attr.Prefix = prefix;
         attr.Local = prefix ? attr.QName.substr(prefix + 1) : attr.QName;
@@ -354,20 +369,21 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
             }
         }
         ++q;
-        FAttrs.push_back(attr);  // (the vector keeps its room from tag to tag)
+        ++attrs;
     }
     // Decoded values are final only now (the vector of values no longer grows).
+    const std::span<TAttr> tag(FAttrs.data(), attrs);
     bool declarations = false, prefixes = elementPrefix != 0;
-    for (TAttr& a : FAttrs) {
+    for (TAttr& a : tag) {
         if (a.Store != kUnsure) a.Value = FValues[a.Store];
         a.Declaration = a.Prefix ? a.Prefix == 5 && a.QName.substr(0, 5) == "xmlns" : a.QName == "xmlns";
         declarations |= a.Declaration;
         prefixes |= a.Prefix != 0;
     }
     // Duplicates, or attributes alike once their prefixes are resolved.
-    for (size_t i = 1; i < FAttrs.size(); ++i)
+    for (size_t i = 1; i < attrs; ++i)
         for (size_t j = 0; j < i; ++j)
-            if (FAttrs[j].Local == FAttrs[i].Local && FAttrs[j].Declaration == FAttrs[i].Declaration) return kUnsure;
+            if (tag[j].Local == tag[i].Local && tag[j].Declaration == tag[i].Declaration) return kUnsure;
 
     // Namespaces: declarations are taken first, as they hold for the whole
     // tag; libxml2 refuses what is checked here, or takes it as not
@@ -375,7 +391,7 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
     // undo then.)
     const uint32_t namespacesBefore = static_cast<uint32_t>(FPrefixes.size());
     if (declarations) {
-        for (const TAttr& a : FAttrs) {
+        for (const TAttr& a : tag) {
             if (!a.Declaration) continue;
             if (a.Value.find("www.w3.org/XML/1998/namespace") != std::string_view::npos ||
                 a.Value.find("www.w3.org/2000/xmlns") != std::string_view::npos)
@@ -393,25 +409,25 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
     }
     if (prefixes) {
         if (elementPrefix && !Declared(name.substr(0, elementPrefix))) return kUnsure;
-        for (const TAttr& a : FAttrs) {
+        for (const TAttr& a : tag) {
             const std::string_view prefixName = a.QName.substr(0, a.Prefix);
             if (a.Prefix && !a.Declaration && prefixName != "xml" && !Declared(prefixName)) return kUnsure;
         }
     }
-    FOut.resize(FAttrs.size() + 1);
+    if (FOut.size() <= attrs) FOut.resize(attrs + 1);
     size_t count = 0;
-    for (const TAttr& a : FAttrs)
+    for (const TAttr& a : tag)
         if (!a.Declaration) FOut[count++] = {a.Local, a.Value};
     FOut[count] = {};
 
     const int depth = static_cast<int>(FOpen.size());
     const std::string_view local = elementPrefix ? name.substr(elementPrefix + 1) : name;
-    FStartCheck(depth);
+    if (depth > FMaxDepth) FTooDeep();
     FInRoot = true;
     FTextRun = 0;
     FHandler.OnStart(local, depth, FOut.data());
     if (empty) {
-        FPrefixes.resize(namespacesBefore);
+        if (FPrefixes.size() != namespacesBefore) FPrefixes.resize(namespacesBefore);
         FHandler.OnEnd(local, depth);
         if (FOpen.empty()) {
             FInRoot = false;
@@ -442,7 +458,7 @@ size_t TQuickXmlScanner::EndTag(const char* p, const char* end) {
     FHandler.OnEnd(std::string_view(FNames).substr(open.LocalOffset, open.NameOffset + open.NameSize - open.LocalOffset),
                    depth);
     FNames.resize(open.NameOffset);
-    FPrefixes.resize(open.Namespaces);
+    if (FPrefixes.size() != open.Namespaces) FPrefixes.resize(open.Namespaces);
     FTextRun = 0;
     if (FOpen.empty()) {
         FInRoot = false;

@@ -27,9 +27,9 @@ namespace quill {
 
 class TQuickXmlScanner {
 public:
-    // startCheck is called before each element start with the element's depth
-    // (0 for the document element); it may throw to end the scan.
-    TQuickXmlScanner(TSaxHandler& handler, std::function<void(int)> startCheck);
+    // tooDeep is called before an element starts deeper than maxDepth (the
+    // document element at 0); it may throw to end the scan.
+    TQuickXmlScanner(TSaxHandler& handler, int maxDepth, std::function<void()> tooDeep);
 
     // The next bytes of the document, in order. False once it is unsure; an
     // exception of the handler passes through.
@@ -62,7 +62,8 @@ private:
     bool Declared(std::string_view prefix) const;
 
     TSaxHandler& FHandler;
-    std::function<void(int)> FStartCheck;
+    const int FMaxDepth;
+    std::function<void()> FTooDeep;
     std::string FCarry;  // the unfinished piece of the bytes fed so far
     bool FUnsure = false;
     bool FStarted = false;   // some byte of the document was seen

@@ -147,7 +147,7 @@ void TSaxPartParser::Parse(TSaxHandler& handler) {
 
 bool TSaxPartParser::ParseQuick(TSaxHandler& handler) {
     Reopen();
-    TQuickXmlScanner scanner(handler, [this](int depth) { CheckDepth(depth); });
+    TQuickXmlScanner scanner(handler, kMaxDepth, [this] { CheckDepth(kMaxDepth + 1); });
     TPartPrefetch prefetch(*FStream);
     for (;;) {
         const std::string_view chunk = prefetch.Next();  // raises the stream's error

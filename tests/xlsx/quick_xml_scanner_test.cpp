@@ -127,7 +127,7 @@ TEST(QuickXmlScanner, ChunksCutAnywhere) {
         SCOPED_TRACE(c.Name);
         const auto scan = [&](size_t chunk, size_t cut) {
             TEventRecorder recorder;
-            TQuickXmlScanner scanner(recorder, [](int) {});
+            TQuickXmlScanner scanner(recorder, 1000, [] {});
             bool ok = true;
             const std::string_view xml(c.Xml);
             if (cut) {
@@ -145,6 +145,24 @@ TEST(QuickXmlScanner, ChunksCutAnywhere) {
         EXPECT_EQ(scan(1, 0), whole);
         for (size_t cut = 1; cut < c.Xml.size(); ++cut) EXPECT_EQ(scan(0, cut), whole) << "cut at " << cut;
     }
+}
+
+// A tag longer than the chunks grows the piece kept between them; the
+// bytes after it are scanned in place.
+TEST(QuickXmlScanner, LongPiecesAcrossManyChunks) {
+    const std::string xml = "<a b=\"" + std::string(20000, 'x') + "&amp;\">" + std::string(20000, 'y') + "<c d=\"" +
+                            std::string(9000, 'z') + "\"/>end</a>";
+    const auto scan = [&](size_t chunk) {
+        TEventRecorder recorder;
+        TQuickXmlScanner scanner(recorder, 1000, [] {});
+        for (size_t i = 0; i < xml.size(); i += chunk)
+            if (!scanner.Feed(std::string_view(xml).substr(i, chunk))) return std::string("unsure");
+        return scanner.Finish() ? recorder.Events : std::string("unsure");
+    };
+    const std::string expected = ReadPart(xml, TWay::Full).Outcome;
+    ASSERT_EQ(expected.substr(0, 3), "ok\n");
+    for (const size_t chunk : {xml.size(), size_t(1000), size_t(4096), size_t(7001)})
+        EXPECT_EQ("ok\n" + scan(chunk), expected) << "chunks of " << chunk;
 }
 
 // The worksheets of real writers take the quick way and read as libxml2
