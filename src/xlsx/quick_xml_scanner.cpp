@@ -323,9 +323,11 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
         if (attrSize == 0 || attrSize == kUnsure) return attrSize;
         if (attrs == FAttrs.size()) FAttrs.emplace_back();
         TAttr& attr = FAttrs[attrs];
-        attr.QName = std::string_view(q, attrSize);
+        // Set from locals: reading back what was just stored costs a stall.
+        const std::string_view qname(q, attrSize);
+        attr.QName = qname;
         attr.Prefix = prefix;
-        attr.Local = prefix ? attr.QName.substr(prefix + 1) : attr.QName;
+        attr.Local = prefix ? qname.substr(prefix + 1) : qname;
         q = SkipSpace(q + attrSize, end);
         if (q >= end) return 0;
         if (*q != '=') return kUnsure;
