@@ -8,6 +8,8 @@
 #include <cstring>
 #include <span>
 
+#include "xlsx/attribute_guard.h"
+
 namespace quill {
 
 namespace {
@@ -319,6 +321,8 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
             break;
         }
         if (q == spaceFrom) return kUnsure;  // attributes are apart
+        // More than the stream's guard allows: its reading refuses the part.
+        if (attrs == TAttributeGuard::kMaxAttributes) return kUnsure;
         const size_t attrSize = QName(q, end, prefix);
         if (attrSize == 0 || attrSize == kUnsure) return attrSize;
         if (attrs == FAttrs.size()) FAttrs.emplace_back();

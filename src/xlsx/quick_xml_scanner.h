@@ -8,7 +8,8 @@
 // It checks well-formedness itself and gives up ("unsure") on anything
 // outside that plain form or not well-formed: a CR, a tab or line feed in an
 // attribute value, a BOM, another encoding, an undeclared prefix, two
-// attributes of one local name, a tag or name of unusual size. The caller
+// attributes of one local name, a tag or name of unusual size, more
+// attributes on a tag than TAttributeGuard allows. The caller
 // then parses the part again with libxml2, which gives the exact message of
 // a malformed part or reads the unusual one. So whatever it accepts, libxml2
 // accepts with the same events.

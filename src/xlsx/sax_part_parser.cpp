@@ -148,6 +148,9 @@ void TSaxPartParser::Parse(TSaxHandler& handler) {
 bool TSaxPartParser::ParseQuick(TSaxHandler& handler) {
     Reopen();
     TQuickXmlScanner scanner(handler, kMaxDepth, [this] { CheckDepth(kMaxDepth + 1); });
+    // The scanner gives up on a tag over the attribute limit itself; the
+    // guarded reading that follows then refuses the part.
+    FStream->LeaveAttributesUnchecked();
     TPartPrefetch prefetch(*FStream);
     for (;;) {
         const std::string_view chunk = prefetch.Next();  // raises the stream's error

@@ -144,6 +144,8 @@ size_t TZipPartStream::Read(char* buffer, size_t size) {
         FPackage.Fail("the part \"" + FPartName + "\" is damaged (" + std::string(zip_file_strerror(FFile)) + ")");
     if (static_cast<uint64_t>(got) > left)
         FPackage.Fail("the part \"" + FPartName + "\" holds more bytes than it declares");
+    if (FGuarded && !FGuard.Feed(std::string_view(buffer, static_cast<size_t>(got))))
+        FPackage.Fail("the part \"" + FPartName + "\" " + FGuard.Refusal());
     FRead.store(read + static_cast<uint64_t>(got), std::memory_order_relaxed);
     return static_cast<size_t>(got);
 }

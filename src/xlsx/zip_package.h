@@ -2,7 +2,8 @@
 // archive is trusted: entry names that climb out of the package, encrypted
 // or unusually compressed entries, and entries whose declared size is far
 // beyond what their compressed bytes can hold (zip bombs) are refused; a part
-// is streamed in pieces and never yields more than it declared.
+// is streamed in pieces and never yields more than it declared, nor a tag
+// with more attributes than its parser can check in reasonable time.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "xlsx/attribute_guard.h"
 
 struct zip;
 struct zip_file;
@@ -66,7 +69,8 @@ public:
     TZipPartStream& operator=(const TZipPartStream&) = delete;
 
     // Up to size bytes of the part; 0 at its end. Raises EXLSXError on a
-    // damaged entry or when it yields more bytes than it declared.
+    // damaged entry, when it yields more bytes than it declared, or when a
+    // tag holds more attributes than TAttributeGuard allows.
     size_t Read(char* buffer, size_t size);
     const std::string& PartName() const { return FPartName; }
     const TZipPackage& Package() const { return FPackage; }
@@ -74,6 +78,10 @@ public:
     // which may ask from another thread than the one reading).
     uint64_t BytesRead() const { return FRead.load(std::memory_order_relaxed); }
     uint64_t DeclaredSize() const { return FDeclaredSize; }
+    // For a reader that gives up on a tag of more attributes than the guard
+    // allows (the quick XML scanner) and leaves the part to a guarded
+    // reading: the bytes go out unchecked. Before the first Read.
+    void LeaveAttributesUnchecked() { FGuarded = false; }
 
 private:
     friend class TZipPackage;
@@ -84,6 +92,8 @@ private:
     std::string FPartName;
     uint64_t FDeclaredSize;
     std::atomic<uint64_t> FRead{0};
+    TAttributeGuard FGuard;
+    bool FGuarded = true;
 };
 
 }  // namespace quill

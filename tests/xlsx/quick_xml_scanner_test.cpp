@@ -24,6 +24,12 @@ struct TCase {
     bool Quick;  // the quick scanner reads it to its end
 };
 
+std::string ManyAttributes(size_t count) {
+    std::string xml = "<a";
+    for (size_t i = 0; i < count; ++i) xml += " b" + std::to_string(i) + "=\"1\"";
+    return xml + "/>";
+}
+
 std::string Nested(int depth) {
     std::string xml;
     for (int i = 0; i < depth; ++i) xml += "<a>";
@@ -54,6 +60,7 @@ const std::vector<TCase>& Cases() {
         {"attribute and prefix of one name", "<a xmlns:r=\"http://r\" r=\"1\"/>", true},
         {"nesting too deep", Nested(102), true},
         {"nesting at the limit", Nested(101), true},
+        {"attributes at the limit", ManyAttributes(256), true},
         // What it leaves to libxml2, which reads or refuses it.
         {"not closed", "<a>", false},
         {"closed by another", "<a></b>", false},
@@ -95,6 +102,7 @@ const std::vector<TCase>& Cases() {
         {"name starting with a digit", "<1a/>", false},
         {"two colons", "<a:b:c/>", false},
         {"Cyrillic name", "<тег/>", false},
+        {"attributes over the limit", ManyAttributes(257), false},
     };
     return cases;
 }
