@@ -67,4 +67,26 @@ inline std::string StoredZip(const std::vector<std::pair<std::string, std::strin
     return out;
 }
 
+// The smallest .xlsx package of one worksheet part, with a styles part when
+// styles is given.
+inline std::string OneSheetPackage(const std::string& sheet, const std::string& styles = {}) {
+    const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::vector<std::pair<std::string, std::string>> parts = {
+        {"[Content_Types].xml", "<Types/>"},
+        {"_rels/.rels", "<Relationships><Relationship Id=\"r1\" Type=\"" + relationships +
+                            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\" xmlns:r=\"" +
+                                relationships + "\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"r1\" Type=\"" + relationships +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
+             (styles.empty() ? "" : "<Relationship Id=\"r2\" Type=\"" + relationships +
+                                        "/styles\" Target=\"styles.xml\"/>") +
+             "</Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    };
+    if (!styles.empty()) parts.emplace_back("xl/styles.xml", styles);
+    return StoredZip(parts);
+}
+
 }  // namespace quill::fuzz

@@ -43,6 +43,9 @@ std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
+// A character XML 1.0 can carry (its Char production): tab, LF, CR and
+// U+0020..U+10FFFF without the surrogates, U+FFFE and U+FFFF.
+bool IsXmlChar(char32_t cp);
 // Decodes the code point at s[pos]; advances pos. Invalid bytes give U+FFFD.
 char32_t NextCodePoint(std::string_view s, size_t& pos);
 

@@ -11,13 +11,6 @@ namespace quill {
 
 namespace {
 
-// Characters outside XML 1.0's Char production: controls other than tab, LF
-// and CR, surrogates, U+FFFE and U+FFFF.
-bool IsXmlIllegal(char32_t cp) {
-    return (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE ||
-           cp == 0xFFFF;
-}
-
 // Element and attribute names come from the program, a few dozen in all:
 // their windows-1251 bytes are encoded once per thread and kept.
 void AppendName(std::string& out, const std::string& name) {
@@ -59,7 +52,7 @@ void Escape(std::string_view value, bool attribute, std::string& out, bool windo
         case 0x0A: out += attribute ? "&#10;" : "\n"; break;
         case 0x0D: out += "&#13;"; break;
         default:
-            if (IsXmlIllegal(cp))
+            if (!IsXmlChar(cp))
                 out += ' ';
             else if (windows1251)
                 AppendWindows1251(out, cp);
@@ -208,7 +201,7 @@ long FirstXmlIllegalChar(std::string_view value) {
             continue;
         }
         char32_t cp = NextCodePoint(value, pos);
-        if (IsXmlIllegal(cp)) return static_cast<long>(cp);
+        if (!IsXmlChar(cp)) return static_cast<long>(cp);
     }
     return -1;
 }
@@ -219,7 +212,7 @@ std::string ReplaceXmlIllegalChars(std::string_view value) {
     for (size_t pos = 0; pos < value.size();) {
         size_t start = pos;
         char32_t cp = NextCodePoint(value, pos);
-        if (IsXmlIllegal(cp))
+        if (!IsXmlChar(cp))
             out += ' ';
         else
             out.append(value.substr(start, pos - start));

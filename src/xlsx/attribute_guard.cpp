@@ -73,7 +73,8 @@ void TAttributeGuard::Decide(std::string_view head) {
     }
 }
 
-// One code unit of a UTF-16 or UCS-4 part (as ScanBytes, a unit at a time).
+// One code unit: the whole rule. Every "=" outside quotes in a tag counts,
+// unless the tag is a comment, declaration or processing instruction.
 void TAttributeGuard::Unit(uint32_t c) {
     if (!FInTag) {
         if (c == '<') FInTag = FTagStart = true, FAttributes = 0;
@@ -96,40 +97,21 @@ void TAttributeGuard::Unit(uint32_t c) {
     }
 }
 
+// Bytes of an ASCII-compatible part: only the bytes that can change the
+// state go to Unit, the runs between them are skipped in tight loops.
 bool TAttributeGuard::ScanBytes(const char* p, const char* end) {
     while (p < end) {
         if (!FInTag) {
             p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
-            if (!p) break;
-            ++p;
-            FInTag = FTagStart = true;
-            FAttributes = 0;
-            continue;
+        } else if (FQuote) {
+            p = static_cast<const char*>(std::memchr(p, static_cast<int>(FQuote), static_cast<size_t>(end - p)));
+        } else if (!FTagStart) {
+            while (p < end && !kTagStops[static_cast<unsigned char>(*p)]) ++p;
+            if (p == end) p = nullptr;
         }
-        if (FQuote) {
-            const void* q = std::memchr(p, static_cast<int>(FQuote), static_cast<size_t>(end - p));
-            if (!q) break;
-            p = static_cast<const char*>(q) + 1;
-            FQuote = 0;
-            continue;
-        }
-        if (FTagStart) {
-            FCounting = *p != '!' && *p != '?';
-            FTagStart = false;
-        }
-        while (p < end && !kTagStops[static_cast<unsigned char>(*p)]) ++p;
-        if (p == end) break;
-        const char c = *p++;
-        if (c == '>') {
-            FInTag = false;
-        } else if (!FCounting) {
-            // Comments and the like: quotes and "=" mean nothing there.
-        } else if (c == '"' || c == '\'') {
-            FQuote = static_cast<unsigned char>(c);
-        } else if (++FAttributes > kMaxAttributes) {
-            FRefusal = TooManyAttributes();
-            return false;
-        }
+        if (!p) break;
+        Unit(static_cast<unsigned char>(*p++));
+        if (!FRefusal.empty()) return false;
     }
     return true;
 }

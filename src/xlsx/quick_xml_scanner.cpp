@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 
+#include "common/text.h"
 #include "xlsx/attribute_guard.h"
 
 namespace quill {
@@ -74,29 +75,6 @@ size_t Utf8Char(const char* p, const char* end) {
     if (have < length) return 0;
     if (lead == 0xEF && b(1) == 0xBF && (b(2) == 0xBE || b(2) == 0xBF)) return kUnsure;  // U+FFFE, U+FFFF
     return length;
-}
-
-bool IsXmlChar(uint32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The reference at p ("&...;") appended to out as UTF-8: its length, 0 when
@@ -186,7 +164,6 @@ bool TQuickXmlScanner::Feed(std::string_view bytes) {
         }
         FCarry.erase(0, took);
         bytes.remove_prefix(add);
-        if (FCarry.size() > kMaxPiece) return !(FUnsure = true);
     }
     if (FCarry.empty() && !bytes.empty()) {
         const size_t took = Scan(bytes.data(), bytes.data() + bytes.size(), false);
@@ -234,7 +211,7 @@ size_t TQuickXmlScanner::Scan(const char* p, const char* end, bool last) {
 }
 
 size_t TQuickXmlScanner::Text(const char* p, const char* end, bool last) {
-    if (!FInRoot) {
+    if (FOpen.empty()) {
         // Before and after the document element: white space only.
         const char* q = SkipSpace(p, end);
         if (q < end && *q != '<') return kUnsure;
@@ -429,16 +406,12 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
     const int depth = static_cast<int>(FOpen.size());
     const std::string_view local = elementPrefix ? name.substr(elementPrefix + 1) : name;
     if (depth > FMaxDepth) FTooDeep();
-    FInRoot = true;
     FTextRun = 0;
     FHandler.OnStart(local, depth, FOut.data());
     if (empty) {
         if (FPrefixes.size() != namespacesBefore) FPrefixes.resize(namespacesBefore);
         FHandler.OnEnd(local, depth);
-        if (FOpen.empty()) {
-            FInRoot = false;
-            FRootDone = true;
-        }
+        if (FOpen.empty()) FRootDone = true;
     } else {
         FOpen.push_back({static_cast<uint32_t>(FNames.size()), static_cast<uint32_t>(name.size()),
                          static_cast<uint32_t>(FNames.size() + (elementPrefix ? elementPrefix + 1 : 0)),
@@ -466,10 +439,7 @@ size_t TQuickXmlScanner::EndTag(const char* p, const char* end) {
     FNames.resize(open.NameOffset);
     if (FPrefixes.size() != open.Namespaces) FPrefixes.resize(open.Namespaces);
     FTextRun = 0;
-    if (FOpen.empty()) {
-        FInRoot = false;
-        FRootDone = true;
-    }
+    if (FOpen.empty()) FRootDone = true;
     return static_cast<size_t>(q + 1 - p);
 }
 

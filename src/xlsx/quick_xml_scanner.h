@@ -68,7 +68,6 @@ private:
     std::string FCarry;  // the unfinished piece of the bytes fed so far
     bool FUnsure = false;
     bool FStarted = false;   // some byte of the document was seen
-    bool FInRoot = false;    // inside the document element
     bool FRootDone = false;  // the document element has ended
     size_t FTextRun = 0;     // bytes of text since the last tag
     std::vector<TOpen> FOpen;

@@ -81,24 +81,6 @@ TEST(AttributeGuard, LoaderRefusesAPartOverTheLimit) {
     const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>";
     const std::string styles = "<styleSheet><cellXfs><xf numFmtId=\"0\"/></cellXfs></styleSheet>";
     const std::string hostile = Tag(100000, "x");
-    const auto book = [&](const std::string& sheetPart, const std::string& stylesPart) {
-        return fuzz::StoredZip({
-            {"[Content_Types].xml", "<Types/>"},
-            {"_rels/.rels",
-             "<Relationships><Relationship Id=\"r1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-             "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-            {"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\" "
-                                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
-                                "</sheets></workbook>"},
-            {"xl/_rels/workbook.xml.rels",
-             "<Relationships><Relationship Id=\"r1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-             "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"r2\" "
-             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-             "Target=\"styles.xml\"/></Relationships>"},
-            {"xl/styles.xml", stylesPart},
-            {"xl/worksheets/sheet1.xml", sheetPart},
-        });
-    };
     const auto load = [](const std::string& zip) {
         TWorkbook wb(0);
         try {
@@ -108,11 +90,11 @@ TEST(AttributeGuard, LoaderRefusesAPartOverTheLimit) {
         }
         return std::string("loaded ") + std::to_string(wb.Sheets()[0].Cells().Count()) + " cells";
     };
-    EXPECT_EQ(load(book(sheet, styles)), "loaded 1 cells");
-    const std::string inSheet =
-        load(book("<worksheet><sheetData><row r=\"1\">" + hostile + "</row></sheetData></worksheet>", styles));
+    EXPECT_EQ(load(fuzz::OneSheetPackage(sheet, styles)), "loaded 1 cells");
+    const std::string hostileSheet = "<worksheet><sheetData><row r=\"1\">" + hostile + "</row></sheetData></worksheet>";
+    const std::string inSheet = load(fuzz::OneSheetPackage(hostileSheet, styles));
     EXPECT_NE(inSheet.find("\"xl/worksheets/sheet1.xml\" " + kTooMany), std::string::npos) << inSheet;
-    const std::string inStyles = load(book(sheet, "<styleSheet>" + hostile + "</styleSheet>"));
+    const std::string inStyles = load(fuzz::OneSheetPackage(sheet, "<styleSheet>" + hostile + "</styleSheet>"));
     EXPECT_NE(inStyles.find("\"xl/styles.xml\" " + kTooMany), std::string::npos) << inStyles;
 }
 

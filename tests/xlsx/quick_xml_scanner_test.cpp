@@ -208,19 +208,7 @@ TEST(QuickXmlScanner, SheetStartsOverWhenTheScannerGivesUp) {
         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c>"
         "</row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row></sheetData><mergeCells><mergeCell ref=\"A1:B1\"/>"
         "</mergeCells><!-- the writer's comment --></worksheet>";
-    const std::string zip = fuzz::StoredZip({
-        {"[Content_Types].xml", "<Types/>"},
-        {"_rels/.rels",
-         "<Relationships><Relationship Id=\"r1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-         "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\" "
-                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
-                            "</sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         "<Relationships><Relationship Id=\"r1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-         "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-        {"xl/worksheets/sheet1.xml", sheet},
-    });
+    const std::string zip = fuzz::OneSheetPackage(sheet);
     ASSERT_FALSE(ReadPart(sheet, TWay::Quick).Quick);
     TWorkbook wb(0);
     LoadXlsxWorkbookFromMemory(zip.data(), zip.size(), "book.xlsx", wb, {});
