@@ -58,12 +58,14 @@ std::string TrimRight(std::string_view s) {
     return std::string(s.substr(0, e));
 }
 
-std::string Trim(std::string_view s) {
+std::string_view TrimmedView(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsTrimmed(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && IsTrimmed(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
+
+std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
 
 bool IsBlank(std::string_view s) {
     for (char c : s)
@@ -152,7 +154,21 @@ std::string LowerCase(std::string_view s, std::string_view icuLocale) {
 }
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-    if (from.empty() || s.find(from) == std::string::npos) return;
+    if (from.empty()) return;
+    // One byte for at most one (a decimal comma, a space taken out): in place.
+    if (from.size() == 1 && to.size() <= 1) {
+        size_t at = s.find(from[0]);
+        if (at == std::string::npos) return;
+        for (size_t i = at; i < s.size(); ++i) {
+            if (s[i] != from[0])
+                s[at++] = s[i];
+            else if (!to.empty())
+                s[at++] = to[0];
+        }
+        s.resize(at);
+        return;
+    }
+    if (s.find(from) == std::string::npos) return;
     std::string out;
     out.reserve(s.size());
     size_t pos = 0;

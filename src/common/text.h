@@ -11,6 +11,8 @@
 namespace quill {
 
 std::string Trim(std::string_view s);
+// The same without a copy: a view into s.
+std::string_view TrimmedView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 // Empty after trimming.

@@ -1,5 +1,6 @@
 // The value rules every attribute passes (text length, number, date), the
 // two-digit-year repair, the error lines and the count.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -204,9 +205,17 @@ bool TXMLSalesBook::XmlSafe(std::string& aValue, std::string_view aName, std::st
 }
 
 std::string NormalizeLineSum(std::string_view aValue) {
-    // Most sums are digits with a sign or a point: nothing to change.
-    if (!aValue.empty() && aValue.find_first_not_of("0123456789.+-") == std::string_view::npos)
-        return std::string(aValue);
+    // Most sums are ASCII ("1234,56", "1 234.56"): one pass over the bytes.
+    if (std::all_of(aValue.begin(), aValue.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const std::string_view trimmedView = TrimmedView(aValue);
+        std::string out;
+        out.reserve(trimmedView.size());
+        for (char c : trimmedView) {
+            if (c == ' ') continue;
+            out += c == ',' ? '.' : c;
+        }
+        return out;
+    }
     std::string trimmed = ReplacedAll(Trim(aValue), ",", ".");
     std::string out;
     for (size_t pos = 0; pos < trimmed.size();) {

@@ -61,6 +61,25 @@ TEST(Text, DigitsOnly) {
     EXPECT_FALSE(IsAllDigits(""));
 }
 
+// Every occurrence, left to right, without rescanning what was put in: the
+// one-byte cases done in place and the general case agree.
+TEST(Text, ReplaceAll) {
+    const struct {
+        const char *text, *from, *to, *expected;
+    } cases[] = {
+        {"1 234,56", ",", ".", "1 234.56"}, {",,a,", ",", ".", "..a."},   {" 1 2 ", " ", "", "12"},
+        {"abc", "x", "", "abc"},            {"", ",", ".", ""},            {"a,b", ",", ",,", "a,,b"},
+        {"aaa", "aa", "b", "ba"},           {"x\u00A0y", "\u00A0", "", "xy"}, {"abc", "", "z", "abc"},
+        {"a.b", ".", "ab", "aabb"},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.text;
+        ReplaceAll(s, c.from, c.to);
+        EXPECT_EQ(s, c.expected) << c.text << " " << c.from << " " << c.to;
+        EXPECT_EQ(ReplacedAll(c.text, c.from, c.to), c.expected);
+    }
+}
+
 TEST(Text, Utf16RoundTrip) {
     const std::string s = "Книга продаж 𝄞";
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(s)), s);

@@ -167,6 +167,10 @@ TEST(Normalisation, LineSumsAndTotals) {
     EXPECT_EQ(NormalizeLineSum("1234.5\t"), "1234.5");
     EXPECT_EQ(NormalizeLineSum("1 234,5"), "1234.5");
     EXPECT_EQ(NormalizeLineSum(""), "");
+    // Every comma becomes a point; only spaces go from inside.
+    EXPECT_EQ(NormalizeLineSum("1,2,3"), "1.2.3");
+    EXPECT_EQ(NormalizeLineSum(" 1\t2 3 "), "1\t23");
+    EXPECT_EQ(NormalizeLineSum("\u20AC 1 234,5"), "\u20AC1234.5");
     EXPECT_EQ(NormalizeTotal(" 1\u00A0234,56 "), "1\u00A0234.56");
 }
 
