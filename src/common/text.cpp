@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 
+#include <iterator>
 #include <mutex>
 
 namespace quill {
@@ -151,6 +152,38 @@ std::string UpperCase(std::string_view s, std::string_view icuLocale) {
 std::string LowerCase(std::string_view s, std::string_view icuLocale) {
     const bool turkic = IsTurkic(icuLocale);
     return MapCodePoints(s, [turkic](char32_t cp) { return MapLower(cp, turkic); });
+}
+
+int FindUpperCased(std::string_view text, std::string_view upperMarker, size_t& begin, size_t& end) {
+    char32_t marker[64];
+    size_t m = 0;
+    for (size_t pos = 0; pos < upperMarker.size(); ++m) {
+        if (m == std::size(marker)) return -1;
+        marker[m] = NextCodePoint(upperMarker, pos);
+    }
+    if (m == 0) return -1;
+    const bool turkic = IsTurkic(kTextLocale);
+    // The code point at pos, or false for a byte that is not UTF-8.
+    const auto next = [&](size_t& pos, char32_t& cp) {
+        const size_t start = pos;
+        cp = NextCodePoint(text, pos);
+        return cp != 0xFFFD || pos - start == 3;
+    };
+    for (size_t pos = 0; pos < text.size();) {
+        size_t at = pos, k = 0;
+        char32_t cp;
+        for (; k < m && at < text.size(); ++k) {
+            if (!next(at, cp)) return -1;
+            if (MapUpper(cp, turkic) != marker[k]) break;
+        }
+        if (k == m) {
+            begin = pos;
+            end = at;
+            return 1;
+        }
+        if (!next(pos, cp)) return -1;
+    }
+    return 0;
 }
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {

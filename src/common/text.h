@@ -29,6 +29,12 @@ inline constexpr std::string_view kTextLocale = "ru_RU";
 std::string UpperCase(std::string_view s, std::string_view icuLocale = kTextLocale);
 std::string LowerCase(std::string_view s, std::string_view icuLocale = kTextLocale);
 
+// Where `upperMarker` (upper-cased already) first stands in UpperCase(text),
+// found code point by code point without building that text: 1 with the
+// byte offsets [begin, end) in text, 0 when it is not there, -1 when text
+// holds bytes that are not UTF-8 (upper-case it whole then).
+int FindUpperCased(std::string_view text, std::string_view upperMarker, size_t& begin, size_t& end);
+
 // Replaces every occurrence of from, left to right; the inserted text is not
 // searched again. An empty from changes nothing.
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to);

@@ -42,6 +42,7 @@ bool FindMarker(std::string_view text, std::string_view marker, size_t& begin, s
             if (cp >= 0x80 && cp != 0x130) return false;
         }
     }
+    if (const int found = FindUpperCased(text, upperMarker, begin, end); found >= 0) return found == 1;
     const std::string upperText = UpperCase(text);
     const size_t at = upperText.find(upperMarker);
     if (at == std::string::npos) return false;

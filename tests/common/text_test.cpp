@@ -80,6 +80,35 @@ TEST(Text, ReplaceAll) {
     }
 }
 
+// The search without the upper-cased copy finds what a search in the copy
+// finds, at the same code point; text that is not UTF-8 is left to the copy.
+TEST(Text, FindUpperCasedAsInTheUpperCasedText) {
+    const struct {
+        const char *text, *marker;
+    } cases[] = {
+        {"СФ-12 от 01.02.2024", " ОТ "}, {"СФ-12 ОТ 01.02.2024", " ОТ "}, {"сф-12 От 01.02.2024 от 3", " ОТ "},
+        {"ёлка ЁЛКА", "ЛКА"},           {"12/3", "/"},                 {"abc Xyz", "XY"},
+        {"no marker here", " ОТ "},     {"от", " ОТ "},                {"ß straße", "SS"},
+        {"ab", "ABC"},                  {"ǆ ǅ", "Ǆ"},                  {"x от", " ОТ "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string upperText = UpperCase(c.text);
+        const size_t at = upperText.find(c.marker);
+        size_t begin = 0, end = 0;
+        const int found = FindUpperCased(c.text, c.marker, begin, end);
+        ASSERT_EQ(found, at == std::string::npos ? 0 : 1);
+        if (found == 1) {
+            EXPECT_EQ(CodePointLength(std::string_view(c.text).substr(0, begin)),
+                      CodePointLength(std::string_view(upperText).substr(0, at)));
+            EXPECT_EQ(UpperCase(std::string_view(c.text).substr(begin, end - begin)), c.marker);
+        }
+    }
+    size_t begin = 0, end = 0;
+    EXPECT_EQ(FindUpperCased("ab\xD0 от", " ОТ ", begin, end), -1);
+    EXPECT_EQ(FindUpperCased("abc", "", begin, end), -1);
+}
+
 TEST(Text, Utf16RoundTrip) {
     const std::string s = "Книга продаж 𝄞";
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(s)), s);
