@@ -20,6 +20,8 @@ void AppendName(std::string& out, const std::string& name) {
     out += it->second;
 }
 
+constexpr size_t kAttributeRoom = 24;
+
 void AppendIndent(std::string& out, int depth) { out.append(static_cast<size_t>(depth) * 2, ' '); }
 
 // Printable ASCII that stands for itself in text and attributes.
@@ -70,6 +72,8 @@ void XmlElement::SetAttribute(std::string_view name, std::string value) {
             attribute.second = std::move(value);
             return;
         }
+    // A line of the book has about twenty: room for them at once.
+    if (attributes_.empty()) attributes_.reserve(kAttributeRoom);
     attributes_.emplace_back(std::string(name), std::move(value));
 }
 
