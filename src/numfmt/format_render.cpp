@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace quill {
@@ -67,11 +68,40 @@ void RoundDecimalDigits(DecimalForm& d, int keep) {
 
 // ---------------------------------------------------------------- general form
 
+namespace {
+
+// The shortest digits that read back as x, when there are at most 15 of
+// them: then they are the 17 correctly rounded digits rounded to 15 (a
+// normal double lies within 1.1 units of the 16th digit of them), found
+// without the long conversion and its rounding. False for 16 or 17 digits.
+bool ShortGeneralForm(double x, DecimalForm& d) {
+    // Subnormal numbers hold fewer digits: the long way.
+    if (std::fabs(x) < std::numeric_limits<double>::min()) return false;
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+    const std::string_view s(buf, static_cast<size_t>(res.ptr - buf));
+    const size_t e = s.find('e');
+    if (e == std::string_view::npos || (e > 1 ? e - 1 : 1) > 15) return false;
+    d.negative = x < 0;
+    d.digits.assign(1, s[0]);
+    if (e > 2) d.digits.append(s.data() + 2, e - 2);
+    int exp10 = 0;
+    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp10);
+    d.exponent = exp10 + 1;
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    return !d.digits.empty();
+}
+
+}  // namespace
+
 std::string GeneralNumberText(double x, const LocaleFormatSettings& fs) {
     if (std::isnan(x)) return "NAN";
     if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
-    DecimalForm d = MakeDecimalForm(x);
-    RoundDecimalDigits(d, 15);
+    DecimalForm d;
+    if (x == 0 || !ShortGeneralForm(x, d)) {
+        d = MakeDecimalForm(x);
+        RoundDecimalDigits(d, 15);
+    }
     if (d.IsZero()) return "0";
     std::string out;
     if (d.negative) out += '-';

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace quill {
 namespace {
@@ -142,6 +145,53 @@ TEST(GeneralNumberTextTest, FixedAndScientificForms) {
     };
     for (const auto& c : cases) EXPECT_EQ(GeneralNumberText(c.x, Ru()), c.expected) << c.x;
     EXPECT_EQ(GeneralNumberText(1234.5, LocaleFormatSettings::EnglishUS()), "1234.5");
+}
+
+// The general form's digits are the 17 correctly rounded digits rounded to
+// 15, however they are found: checked on money amounts, values next to a
+// rounding step and doubles of every magnitude (random bit patterns).
+TEST(GeneralNumberTextTest, FifteenDigitsOfTheLongForm) {
+    // The digits and the decimal exponent of a general-form text ("1.5E-7").
+    const auto readBack = [](const std::string& text) {
+        DecimalForm d;
+        d.negative = text[0] == '-';
+        const size_t e = text.find('E');
+        std::string mantissa = text.substr(d.negative ? 1 : 0, e == std::string::npos ? std::string::npos
+                                                                                        : e - (d.negative ? 1 : 0));
+        size_t point = mantissa.find('.');
+        if (point == std::string::npos) point = mantissa.size();
+        else mantissa.erase(point, 1);
+        const size_t zeros = mantissa.find_first_not_of('0');
+        d.digits = mantissa.substr(zeros);
+        while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+        d.exponent = static_cast<int>(point) - static_cast<int>(zeros) + (e == std::string::npos ? 0 : std::stoi(text.substr(e + 1)));
+        return d;
+    };
+    std::vector<double> values = {0.15, 2.675, 1.005, 0.1 + 0.2, 9.9999999999999995, 123456.785, 1e-300, 1.7e308, 5e-324, 2.5e-310};
+    uint64_t state = 88172645463325252u;
+    const auto random = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(static_cast<double>(static_cast<int64_t>(random() % 10000000000)) / 100);
+        double bits;
+        const uint64_t r = random();
+        std::memcpy(&bits, &r, sizeof bits);
+        if (std::isfinite(bits)) values.push_back(bits);
+        values.push_back(std::nextafter(static_cast<double>(random() % 1000000) / 1000, 0.0));
+    }
+    for (double x : values) {
+        if (x == 0) continue;
+        DecimalForm expected = MakeDecimalForm(x);
+        RoundDecimalDigits(expected, 15);
+        const DecimalForm got = readBack(GeneralNumberText(x, LocaleFormatSettings::EnglishUS()));
+        ASSERT_EQ(got.digits, expected.digits) << x;
+        ASSERT_EQ(got.exponent, expected.exponent) << x;
+        ASSERT_EQ(got.negative, expected.negative) << x;
+    }
 }
 
 TEST(ApplyNumberPatternTest, PlaceholdersSeparatorsAndRounding) {
