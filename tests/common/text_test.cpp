@@ -1,5 +1,6 @@
 // Text helpers, code-page encoding and the version text.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "common/encoding.h"
 #include "common/text.h"
@@ -147,6 +148,26 @@ TEST(Encoding, Windows1251OfBrokenAndLongText) {
     std::string appended = "x";
     AppendWindows1251(appended, text);
     EXPECT_EQ(appended, "x" + expected);
+}
+
+// Every byte of windows-1251 as glibc's iconv decodes it; the one byte the
+// code page leaves undefined (0x98) stays the control character U+0098, as
+// ICU's table of the code page has it.
+TEST(Encoding, Windows1251DecodedAsIconvDoes) {
+    iconv_t cd = iconv_open("UTF-8", "WINDOWS-1251");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string all, expected;
+    for (int b = 1; b < 256; ++b) {
+        char in[1] = {static_cast<char>(b)}, out[8];
+        char *pin = in, *pout = out;
+        size_t inLeft = 1, outLeft = sizeof out;
+        const bool ok = iconv(cd, &pin, &inLeft, &pout, &outLeft) != static_cast<size_t>(-1);
+        all += static_cast<char>(b);
+        expected += ok ? std::string(out, pout) : std::string("\u0098");
+        EXPECT_EQ(ok, b != 0x98) << b;
+    }
+    iconv_close(cd);
+    EXPECT_EQ(DecodeCodePage(all, 1251), expected);
 }
 
 TEST(Encoding, DecodeCodePages) {
