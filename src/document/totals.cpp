@@ -1,9 +1,13 @@
 // The totals of the book element: summing the columns of the sheet and
 // writing the eight sums (and for the additional sheet the book's own totals).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/text.h"
 #include "document/format_versions.h"
@@ -18,6 +22,34 @@ const char* kNoBreakSpace = "\xC2\xA0";
 void ReplaceFirst(std::string& s, std::string_view from, std::string_view to) {
     size_t pos = s.find(from);
     if (pos != std::string::npos) s.replace(pos, from.size(), to);
+}
+
+// A plain decimal ("-123.45") of at most 19 digits without an exponent, as
+// strtold reads it: its digits as an integer are exact in a long double, so
+// is a power of ten up to 10^27, and one correctly rounded division gives the
+// long double nearest to the decimal, which is what strtold gives.
+std::optional<long double> ExactDecimal(std::string_view plain) {
+    static constexpr size_t kMaxDigits = 19;
+    size_t i = 0;
+    const bool negative = !plain.empty() && plain[0] == '-';
+    if (!plain.empty() && (plain[0] == '+' || plain[0] == '-')) ++i;
+    uint64_t digits = 0;
+    size_t count = 0, decimals = 0;
+    bool point = false;
+    for (; i < plain.size(); ++i) {
+        const char c = plain[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++count > kMaxDigits) return std::nullopt;
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        if (point) ++decimals;
+    }
+    long double scale = 1;
+    for (size_t k = 0; k < decimals; ++k) scale *= 10;
+    const long double value = static_cast<long double>(digits) / scale;
+    return negative ? -value : value;
 }
 
 }  // namespace
@@ -44,6 +76,10 @@ bool ParseLocaleFloat(std::string_view aText, std::string_view aSeparator, long 
         if (expDigits == 0) return false;
     }
     if (i != aText.size()) return false;
+    if (const auto exact = ExactDecimal(plain)) {
+        aValue = *exact;
+        return true;
+    }
     char* end = nullptr;
     long double value = std::strtold(plain.c_str(), &end);
     if (!std::isfinite(value)) return false;
@@ -52,7 +88,21 @@ bool ParseLocaleFloat(std::string_view aText, std::string_view aSeparator, long 
 }
 
 bool ReadSumCell(std::string_view aText, std::string_view aSeparator, long double& aValue, std::string& aNormalized) {
-    std::string s = Trim(aText);
+    // An ASCII cell and a one-character separator (the common case): points
+    // and commas become the separator and spaces go, in one pass.
+    const std::string_view t = TrimmedView(aText);
+    if (aSeparator.size() == 1 &&
+        std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        aNormalized.clear();
+        for (char c : t) {
+            if (c == '.' || c == ',')
+                aNormalized += aSeparator[0];
+            else if (c != ' ')
+                aNormalized += c;
+        }
+        return ParseLocaleFloat(aNormalized, aSeparator, aValue);
+    }
+    std::string s(t);
     const std::string sep(aSeparator);
     ReplaceAll(s, ".", sep);
     ReplaceAll(s, ",", sep);
@@ -100,11 +150,11 @@ std::string TXMLSalesBook::SumValues(const TextColumn& aValues, const std::strin
     }
     long double column = 0;
     bool boxShown = false;
+    std::string normalized;
     for (size_t row = 0; row < aValues.size(); ++row) {
-        const std::string cell(aValues[row]);
+        const std::string_view cell = aValues[row];
         if (IsBlank(cell)) continue;
         long double value = 0;
-        std::string normalized;
         if (ReadSumCell(cell, sep, value, normalized)) {
             column += value;
             continue;

@@ -2,6 +2,11 @@
 // additional sheet, the "Внимание" box, and the totals on the book element.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
 #include "common/encoding.h"
 #include "document/sales_book.h"
 
@@ -54,6 +59,31 @@ TEST(SumReading, ParseLocaleFloat) {
         if (c.ok) {
             EXPECT_NEAR(static_cast<double>(value), static_cast<double>(c.value), 1e-12) << c.text;
         }
+    }
+}
+
+// Every decimal reads as strtold reads it, to the last bit of the long
+// double: short ones, 19 and 20 digits, signs, zeros and points anywhere.
+TEST(SumReading, ParseLocaleFloatAsStrtold) {
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto random = [&](uint64_t n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state % n;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random(3) == 0 ? "-" : random(5) == 0 ? "+" : "";
+        const size_t count = 1 + random(i % 10 == 0 ? 22 : 12);
+        const size_t point = random(count + 2);
+        for (size_t k = 0; k < count; ++k) {
+            if (k == point) text += '.';
+            text += static_cast<char>('0' + random(10));
+        }
+        long double value = 0;
+        ASSERT_TRUE(ParseLocaleFloat(text, ".", value)) << text;
+        const long double expected = std::strtold(text.c_str(), nullptr);
+        ASSERT_TRUE(value == expected && std::signbit(value) == std::signbit(expected)) << text;
     }
 }
 
