@@ -1,6 +1,7 @@
 // Element tree and serializer of the tax document.
 #include "document/xml_tree.h"
 
+#include <functional>
 #include <ostream>
 #include <unordered_map>
 
@@ -13,10 +14,15 @@ namespace {
 
 // Element and attribute names come from the program, a few dozen in all:
 // their windows-1251 bytes are encoded once per thread and kept.
-void AppendName(std::string& out, const std::string& name) {
-    thread_local std::unordered_map<std::string, std::string> encoded;
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+void AppendName(std::string& out, std::string_view name) {
+    thread_local std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> encoded;
     auto it = encoded.find(name);
-    if (it == encoded.end()) it = encoded.emplace(name, EncodeWindows1251(name)).first;
+    if (it == encoded.end()) it = encoded.emplace(std::string(name), EncodeWindows1251(name)).first;
     out += it->second;
 }
 
@@ -68,18 +74,22 @@ void Escape(std::string_view value, bool attribute, std::string& out, bool windo
 
 void XmlElement::SetAttribute(std::string_view name, std::string value) {
     for (auto& attribute : attributes_)
-        if (attribute.first == name) {
-            attribute.second = std::move(value);
+        if (NameOf(attribute) == name) {
+            attribute.value = std::move(value);
             return;
         }
     // A line of the book has about twenty: room for them at once.
-    if (attributes_.empty()) attributes_.reserve(kAttributeRoom);
-    attributes_.emplace_back(std::string(name), std::move(value));
+    if (attributes_.empty()) {
+        attributes_.reserve(kAttributeRoom);
+        names_.reserve(kAttributeRoom * 24);
+    }
+    attributes_.push_back({static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size()), std::move(value)});
+    names_.append(name);
 }
 
 const std::string* XmlElement::Attribute(std::string_view name) const {
     for (const auto& attribute : attributes_)
-        if (attribute.first == name) return &attribute.second;
+        if (NameOf(attribute) == name) return &attribute.value;
     return nullptr;
 }
 
@@ -137,11 +147,11 @@ bool XmlElement::SerializeTreeChild(const XmlElement* child, int childDepth) {
 void XmlElement::Emit(std::string& out, int depth, std::ostream* stream) const {
     out += '<';
     AppendName(out, name_);
-    for (const auto& [name, value] : attributes_) {
+    for (const auto& attribute : attributes_) {
         out += ' ';
-        AppendName(out, name);
+        AppendName(out, NameOf(attribute));
         out += "=\"";
-        Escape(value, true, out, true);
+        Escape(attribute.value, true, out, true);
         out += '"';
     }
     bool hasChildren = serializedCount_ > 0 || !children_.empty();

@@ -7,6 +7,7 @@
 // may wait in an unnamed file until the save (ByteSpool).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -29,7 +30,6 @@ public:
     void SetAttribute(std::string_view name, std::string value);
     // Empty when the attribute is not set.
     const std::string* Attribute(std::string_view name) const;
-    const std::vector<std::pair<std::string, std::string>>& Attributes() const { return attributes_; }
 
     // Appends a new empty child element and returns it.
     XmlElement& AppendChild(std::string_view name);
@@ -78,8 +78,21 @@ private:
     // children go to it directly (out is written before them and emptied).
     void Emit(std::string& out, int depth, std::ostream* stream) const;
 
+    // An attribute: its name in names_ and its value. The names of a line,
+    // about twenty of twenty bytes, share one buffer rather than take one
+    // allocation each.
+    struct AttributeSlot {
+        uint32_t nameAt;
+        uint32_t nameSize;
+        std::string value;
+    };
+    std::string_view NameOf(const AttributeSlot& slot) const {
+        return std::string_view(names_).substr(slot.nameAt, slot.nameSize);
+    }
+
     std::string name_;
-    std::vector<std::pair<std::string, std::string>> attributes_;
+    std::string names_;
+    std::vector<AttributeSlot> attributes_;
     std::vector<std::unique_ptr<XmlElement>> children_;
     std::string text_;
     // Serialized children, each as line break, indentation and element.

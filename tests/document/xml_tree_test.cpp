@@ -24,5 +24,17 @@ TEST(XmlTree, NamesAndValuesInWindows1251) {
     }
 }
 
+// An attribute set again keeps its place and takes the new value.
+TEST(XmlTree, AttributeSetAgainKeepsItsPlace) {
+    XmlElement element("КнПродСтр");
+    element.SetAttribute("НомерПор", "1");
+    element.SetAttribute("НомСчФПрод", "A-1");
+    element.SetAttribute("НомерПор", "2");
+    ASSERT_NE(element.Attribute("НомерПор"), nullptr);
+    EXPECT_EQ(*element.Attribute("НомерПор"), "2");
+    EXPECT_EQ(element.Attribute("ДатаСчФПрод"), nullptr);
+    EXPECT_EQ(element.Serialize(0), EncodeWindows1251("<КнПродСтр НомерПор=\"2\" НомСчФПрод=\"A-1\"/>"));
+}
+
 }  // namespace
 }  // namespace quill
