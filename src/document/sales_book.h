@@ -97,11 +97,11 @@ public:
 
     // ---- Value rules ----
     // Length rule "=N", "A-B" or "A-".
-    bool CheckText(const std::string& aValue, const std::string& aRule, const std::string& aSuffix);
+    bool CheckText(const std::string& aValue, std::string_view aRule, std::string_view aSuffix);
     // Number rule "T" or "T.F" (a comma may stand for the point).
-    bool CheckNumber(const std::string& aValue, const std::string& aRule, const std::string& aSuffix);
+    bool CheckNumber(const std::string& aValue, std::string_view aRule, std::string_view aSuffix);
     // ДД.ММ.ГГГГ; with aReport off nothing is logged or counted.
-    bool CheckDate(const std::string& aDate, bool aReport, const std::string& aSuffix);
+    bool CheckDate(const std::string& aDate, bool aReport, std::string_view aSuffix);
     // Widens a two-digit year ("31.12.21" -> "31.12.2021"); anything else comes back as is.
     std::string CheckShortDate(const std::string& aStrDate);
     // The decimal separator of the regional settings, as a one-character text.

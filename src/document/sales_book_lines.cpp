@@ -104,7 +104,7 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
     };
     // An optional number attribute (left out when empty).
     auto optionalSum = [&](std::string_view name, const std::string& value, const char* rule,
-                           const std::string& suffix) {
+                           std::string_view suffix) {
         FField = name;
         if (!value.empty() && CheckNumber(value, rule, suffix)) SetLineSum(name, value, suffix);
     };

@@ -62,18 +62,25 @@ struct DateForm {
 
 DateForm ReadDateForm(std::string_view date) {
     DateForm form;
-    const std::u32string a = CodePoints(date);
-    if (a.size() != 10) {
+    // Ten code points or a fault: they are read into a fixed array.
+    char32_t a[10];
+    size_t n = 0;
+    for (size_t pos = 0; pos < date.size() && n <= 10;) {
+        const char32_t cp = NextCodePoint(date, pos);
+        if (n < 10) a[n] = cp;
+        ++n;
+    }
+    if (n != 10) {
         form.fault = DateFault::Length;
         return form;
     }
-    form.space = a.find(U' ') != std::u32string::npos;
+    form.space = std::find(a, a + 10, U' ') != a + 10;
     if (a[2] != U'.' || a[5] != U'.') {
         form.fault = DateFault::Separators;
         return form;
     }
     int day = 0, month = 0, year = 0;
-    const std::u32string_view v(a);
+    const std::u32string_view v(a, 10);
     if (!(DatePart(v.substr(0, 2), day) && DatePart(v.substr(3, 2), month) && DatePart(v.substr(6, 4), year) &&
           ValidCalendarDate(day, month, year)))
         form.fault = DateFault::Value;
@@ -94,31 +101,32 @@ void TXMLSalesBook::Report(const std::string& aLine, const std::string& aRowNo, 
 
 void TXMLSalesBook::ReportRow(const std::string& aText) { Report("№" + FCurNo + aText, FCurNo); }
 
-bool TXMLSalesBook::CheckText(const std::string& aValue, const std::string& aRule, const std::string& aSuffix) {
+bool TXMLSalesBook::CheckText(const std::string& aValue, std::string_view aRule, std::string_view aSuffix) {
     int minLen = 0;
     int maxLen = 0;
     size_t dash = aRule.find('-');
-    if (dash != std::string::npos) {
-        minLen = RuleInt(std::string_view(aRule).substr(0, dash));
-        maxLen = dash + 1 == aRule.size() ? 0 : RuleInt(std::string_view(aRule).substr(dash + 1));
+    if (dash != std::string_view::npos) {
+        minLen = RuleInt(aRule.substr(0, dash));
+        maxLen = dash + 1 == aRule.size() ? 0 : RuleInt(aRule.substr(dash + 1));
     } else if (!aRule.empty() && aRule[0] == '=') {
-        minLen = maxLen = RuleInt(std::string_view(aRule).substr(1));
+        minLen = maxLen = RuleInt(aRule.substr(1));
     } else {
-        ReportRow(": Неверный формат \"" + aRule + "\" " + aSuffix);
+        ReportRow(": Неверный формат \"" + std::string(aRule) + "\" " + std::string(aSuffix));
         return false;
     }
     const size_t len = CodePointLength(aValue);
     if (len < static_cast<size_t>(minLen) || (maxLen > 0 && len > static_cast<size_t>(maxLen))) {
-        ReportRow(": Строка \"" + aValue + "\" не соответствует формату \"" + aRule + "\" " + aSuffix);
+        ReportRow(": Строка \"" + aValue + "\" не соответствует формату \"" + std::string(aRule) + "\" " +
+                  std::string(aSuffix));
         return FFormWithErrors;
     }
     return true;
 }
 
-bool TXMLSalesBook::CheckNumber(const std::string& aValue, const std::string& aRule, const std::string& aSuffix) {
+bool TXMLSalesBook::CheckNumber(const std::string& aValue, std::string_view aRule, std::string_view aSuffix) {
     if (aValue.find(' ') != std::string::npos) {
         ReportRow(": Строка \"" + aValue + "\" не может быть отформатирована как число - в ней содержатся пробелы! " +
-                  aSuffix);
+                  std::string(aSuffix));
         return false;
     }
     const std::string rule = ReplacedAll(aRule, ",", ".");
@@ -126,7 +134,8 @@ bool TXMLSalesBook::CheckNumber(const std::string& aValue, const std::string& aR
     size_t point = value.find('.');
     if (point != std::string::npos && value.find('.', point + 1) != std::string::npos) {
         ReportRow(": Строка \"" + aValue +
-                  "\" не может быть отформатирована как число - в ней содержится более одного разделителя!" + aSuffix);
+                  "\" не может быть отформатирована как число - в ней содержится более одного разделителя!" +
+                  std::string(aSuffix));
         return false;
     }
     size_t rulePoint = rule.find('.');
@@ -137,24 +146,24 @@ bool TXMLSalesBook::CheckNumber(const std::string& aValue, const std::string& aR
         point == std::string::npos ? std::string_view() : std::string_view(value).substr(point + 1);
     if (static_cast<long>(CodePointLength(intPart)) > total - decimals ||
         static_cast<long>(CodePointLength(fracPart)) > decimals) {
-        ReportRow(": Строка \"" + aValue + "\" не может быть приведена к числовому формату " + rule + "! " + aSuffix);
+        ReportRow(": Строка \"" + aValue + "\" не может быть приведена к числовому формату " + rule + "! " +
+                  std::string(aSuffix));
         return FFormWithErrors;
     }
     return true;
 }
 
-bool TXMLSalesBook::CheckDate(const std::string& aDate, bool aReport, const std::string& aSuffix) {
+bool TXMLSalesBook::CheckDate(const std::string& aDate, bool aReport, std::string_view aSuffix) {
     auto fail = [&](const std::string& text) {
-        if (aReport) ReportRow(text + aSuffix);
+        if (aReport) ReportRow(text + std::string(aSuffix));
     };
-    const std::string formatLine = ": Неверный формат даты \"" + aDate + "\", должен быть \"ДД.ММ.ГГГГ\".";
     const DateForm form = ReadDateForm(aDate);
     if (form.fault == DateFault::Length || form.fault == DateFault::Separators) {
         if (form.space) {
             fail(": В дате не может содержаться пробела. Ошибка в значении \"" + aDate +
                  "\", должен быть формат \"ДД.ММ.ГГГГ\".");
         }
-        fail(formatLine);
+        fail(": Неверный формат даты \"" + aDate + "\", должен быть \"ДД.ММ.ГГГГ\".");
         return FFormWithErrors;
     }
     // A space alone does not reject a date that still reads as one.
