@@ -122,7 +122,7 @@ std::vector<NumberAndDate> SplitPayDocs(std::string_view value, std::string_view
 
 PartyIds SplitParty(std::string_view value) {
     PartyIds p;
-    if (CodePointLength(Trim(value)) < 2) return p;
+    if (CodePointLength(TrimmedView(value)) < 2) return p;
     p.present = true;
     const std::string_view marker = value.find('/') != std::string_view::npos ? "/" : ";";
     std::string n = TextBefore(value, marker, true);

@@ -285,11 +285,11 @@ bool TXMLSalesBook::WriteParticipant(const std::string& aElement, const std::str
     auto set = [&](XmlElement& e, const char* name, const std::string& value) {
         std::string v = value;
         if (!XmlSafe(v, name, "")) return false;
-        e.SetAttribute(name, v);
+        e.SetAttribute(name, std::move(v));
         return true;
     };
     // The finding names the element too: buyer and intermediary share the attributes.
-    const auto field = [&](const char* name) { FField = aElement + "/" + name; };
+    const auto field = [&](const char* name) { FField.assign(aElement).append("/").append(name); };
     if (!aJurInn.empty() || !aJurKpp.empty()) {
         XmlElement& jur = participant.Child("СведЮЛ");
         field("ИННЮЛ");
