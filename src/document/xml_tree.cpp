@@ -1,6 +1,9 @@
 // Element tree and serializer of the tax document.
 #include "document/xml_tree.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <unordered_map>
@@ -14,9 +17,16 @@ namespace {
 
 // Element and attribute names come from the program, a few dozen in all:
 // their windows-1251 bytes are encoded once per thread and kept.
+// The names are few and the program's own: their first and last eight bytes
+// and their length tell them apart, cheaper than hashing every byte.
 struct NameHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    size_t operator()(std::string_view s) const {
+        uint64_t head = 0, tail = 0;
+        std::memcpy(&head, s.data(), std::min<size_t>(s.size(), 8));
+        if (s.size() > 8) std::memcpy(&tail, s.data() + s.size() - 8, 8);
+        return static_cast<size_t>((head * 0x9E3779B97F4A7C15u) ^ tail ^ s.size());
+    }
 };
 
 void AppendName(std::string& out, std::string_view name) {
