@@ -200,15 +200,22 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         firstRow = false;
         previous = std::move(t);
         for (auto& f : fields) {
-            std::string value = Trim(source.DataText(r, f.Columns.front()));
+            // Trimmed as views: a value of one column goes in without a copy.
+            const std::string first = source.DataText(r, f.Columns.front());
+            if (f.Columns.size() == 1) {
+                f.StrValues.push_back(TrimmedView(first));
+                continue;
+            }
+            std::string value(TrimmedView(first));
             for (size_t i = 1; i < f.Columns.size(); ++i) {
-                const std::string u = Trim(source.DataText(r, f.Columns[i]));
+                const std::string piece = source.DataText(r, f.Columns[i]);
+                const std::string_view u = TrimmedView(piece);
                 // An empty piece joins nothing: "123;" would fail the checks of a valid book.
                 if (u.empty()) continue;
                 value += ';';
                 value += u;
             }
-            f.StrValues.push_back(std::move(value));
+            f.StrValues.push_back(value);
         }
     }
 
