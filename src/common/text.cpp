@@ -139,6 +139,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 size_t CodePointLength(std::string_view s) {
+    // ASCII, the bulk of a book's values: one code point a byte.
+    size_t ascii = 0;
+    while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
+    if (ascii == s.size()) return ascii;
     size_t n = 0;
     for (size_t pos = 0; pos < s.size(); ++n) NextCodePoint(s, pos);
     return n;
