@@ -98,7 +98,9 @@ std::string GeneralNumberText(double x, const LocaleFormatSettings& fs) {
     if (std::isnan(x)) return "NAN";
     if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
     DecimalForm d;
-    if (x == 0 || !ShortGeneralForm(x, d)) {
+    // Whole numbers take the integer path of the decimal form, cheaper still.
+    const bool whole = std::fabs(x) < 1e15 && x == std::trunc(x);
+    if (whole || !ShortGeneralForm(x, d)) {
         d = MakeDecimalForm(x);
         RoundDecimalDigits(d, 15);
     }
