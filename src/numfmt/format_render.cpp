@@ -6,11 +6,29 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace quill {
 
 // ---------------------------------------------------------------- decimal form
+
+namespace {
+
+// The digits and exponent of to_chars' scientific form "d.ddde+XX" (or
+// "de-XX"), trailing zeros dropped; the sign is the caller's.
+void ReadScientific(std::string_view s, DecimalForm& d) {
+    const size_t e = s.find('e');
+    // "d.ddd...": the digit before the point, then those after it.
+    d.digits.assign(1, s[0]);
+    if (e > 2) d.digits.append(s.data() + 2, e - 2);
+    int exp10 = 0;
+    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp10);
+    d.exponent = exp10 + 1;
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+}
+
+}  // namespace
 
 DecimalForm MakeDecimalForm(double x) {
     DecimalForm d;
@@ -30,15 +48,7 @@ DecimalForm MakeDecimalForm(double x) {
     // "d.ddddddddddddddddde+XXX".
     char buf[40];
     auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 17);
-    std::string_view s(buf, static_cast<size_t>(res.ptr - buf));
-    size_t e = s.find('e');
-    // "d.ddd...": the digit before the point, then those after it.
-    d.digits.assign(1, s[0]);
-    if (e > 2) d.digits.append(s.data() + 2, e - 2);
-    int exp10 = 0;
-    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp10);
-    d.exponent = exp10 + 1;
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    ReadScientific(std::string_view(buf, static_cast<size_t>(res.ptr - buf)), d);
     return d;
 }
 
@@ -83,12 +93,7 @@ bool ShortGeneralForm(double x, DecimalForm& d) {
     const size_t e = s.find('e');
     if (e == std::string_view::npos || (e > 1 ? e - 1 : 1) > 15) return false;
     d.negative = x < 0;
-    d.digits.assign(1, s[0]);
-    if (e > 2) d.digits.append(s.data() + 2, e - 2);
-    int exp10 = 0;
-    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp10);
-    d.exponent = exp10 + 1;
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    ReadScientific(s, d);
     return !d.digits.empty();
 }
 
