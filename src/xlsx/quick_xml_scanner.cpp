@@ -380,7 +380,16 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
                 a.Value.find("www.w3.org/2000/xmlns") != std::string_view::npos)
                 return kUnsure;
             if (!a.Value.empty()) {
-                xmlURIPtr uri = xmlParseURI(std::string(a.Value).c_str());
+                // libxml2 checks the value with each "&" (only a reference
+                // can give one) kept as "&#38;": so must this check.
+                std::string text;
+                for (const char c : a.Value) {
+                    if (c == '&')
+                        text += "&#38;";
+                    else
+                        text += c;
+                }
+                xmlURIPtr uri = xmlParseURI(text.c_str());
                 if (!uri) return kUnsure;
                 xmlFreeURI(uri);
             }

@@ -57,6 +57,7 @@ const std::vector<TCase>& Cases() {
         {"brackets in text", "<a>]] ]]]x]</a>", true},
         {"declaration in single quotes", "<?xml version='1.0' encoding='utf-8'?><a/>", true},
         {"default namespace undone", "<a xmlns=\"http://e\"><b xmlns=\"\"/></a>", true},
+        {"namespace with an ampersand", "<x:a xmlns:x=\"http://e/a&amp;b\"/>", true},
         {"attribute and prefix of one name", "<a xmlns:r=\"http://r\" r=\"1\"/>", true},
         {"nesting too deep", Nested(102), true},
         {"nesting at the limit", Nested(101), true},
@@ -90,6 +91,8 @@ const std::vector<TCase>& Cases() {
         {"prefix out of scope", "<a><b xmlns:x=\"http://x\"/><x:c/></a>", false},
         {"empty prefixed namespace", "<a xmlns:x=\"\"/>", false},
         {"xml namespace rebound", "<a xmlns:x=\"http://www.w3.org/XML/1998/namespace\"/>", false},
+        // libxml2 reads a namespace's "&" as "&#38;": a second one is a second "#".
+        {"namespace with two ampersands", "<x:a xmlns:x=\"a&amp;b&#38;c\"/>", false},
         {"invalid byte", "<a>\xFF</a>", false},
         {"overlong UTF-8", "<a>\xC0\x80</a>", false},
         {"surrogate in UTF-8", "<a>\xED\xA0\x80</a>", false},
