@@ -126,23 +126,15 @@ std::string DecodeCodePage(std::string_view bytes, int codePage) {
     if (codePage == 1251) {
         const Cp1251Table& t = Table();
         // Written in place: every character of the code page is below
-        // U+10000, three bytes of UTF-8 at most.
-        std::string out(bytes.size() * 3, '\0');
+        // U+10000, three bytes of UTF-8 at most (one more of room for the last).
+        std::string out(bytes.size() * 3 + 1, '\0');
         char* p = out.data();
         for (char ch : bytes) {
             const unsigned char b = static_cast<unsigned char>(ch);
-            if (b < 0x80) {
+            if (b < 0x80)
                 *p++ = ch;
-                continue;
-            }
-            const char32_t cp = t.toUnicode[b - 0x80] ? t.toUnicode[b - 0x80] : 0xFFFD;
-            if (cp < 0x800) {
-                *p++ = static_cast<char>(0xC0 | (cp >> 6));
-            } else {
-                *p++ = static_cast<char>(0xE0 | (cp >> 12));
-                *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            }
-            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+            else
+                p = WriteUtf8(p, t.toUnicode[b - 0x80] ? t.toUnicode[b - 0x80] : 0xFFFD);
         }
         out.resize(static_cast<size_t>(p - out.data()));
         return out;

@@ -15,6 +15,8 @@ std::string Trim(std::string_view s);
 std::string_view TrimmedView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
+// Every byte below 0x80.
+bool IsAscii(std::string_view s);
 // Empty after trimming.
 bool IsBlank(std::string_view s);
 
@@ -49,8 +51,10 @@ bool IsAllDigits(std::string_view s);
 // UTF-8 <-> UTF-16. Invalid UTF-8 sequences become U+FFFD; lone surrogates too.
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
-// Appends one code point as UTF-8.
+// Appends one code point as UTF-8 (U+FFFD for a surrogate or beyond U+10FFFF).
 void AppendUtf8(std::string& out, char32_t cp);
+// The same written at p, which has room for four bytes; returns the end.
+char* WriteUtf8(char* p, char32_t cp);
 // A character XML 1.0 can carry (its Char production): tab, LF, CR and
 // U+0020..U+10FFFF without the surrogates, U+FFFE and U+FFFF.
 bool IsXmlChar(char32_t cp);

@@ -20,13 +20,10 @@ size_t OffsetOfCodePoint(std::string_view s, size_t n) {
 // the original text: [begin, end). False when it is not there.
 bool FindMarker(std::string_view text, std::string_view marker, size_t& begin, size_t& end) {
     if (marker.empty() || text.empty()) return false;
-    const auto ascii = [](std::string_view s) {
-        return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    };
     // Upper-casing maps one code point to one, letters to letters, and leaves
     // everything else alone: a marker of ASCII signs and digits ("/", ";")
     // stands where it stands in the text itself.
-    if (ascii(marker) && std::none_of(marker.begin(), marker.end(), [](char c) {
+    if (IsAscii(marker) && std::none_of(marker.begin(), marker.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         })) {
         begin = text.find(marker);
@@ -34,15 +31,8 @@ bool FindMarker(std::string_view text, std::string_view marker, size_t& begin, s
         return begin != std::string_view::npos;
     }
     const std::string upperMarker = UpperCase(marker);
-    // An ASCII text upper-cased holds nothing but ASCII and, under Turkic
-    // rules, U+0130: a marker with other letters (" ОТ ") is not in it.
-    if (ascii(text)) {
-        for (size_t pos = 0; pos < upperMarker.size();) {
-            const char32_t cp = NextCodePoint(upperMarker, pos);
-            if (cp >= 0x80 && cp != 0x130) return false;
-        }
-    }
     if (const int found = FindUpperCased(text, upperMarker, begin, end); found >= 0) return found == 1;
+    // Text that is not UTF-8: upper-cased whole and searched.
     const std::string upperText = UpperCase(text);
     const size_t at = upperText.find(upperMarker);
     if (at == std::string::npos) return false;

@@ -203,6 +203,9 @@ private:
 // ИдФайл from a path: the trimmed file name without its last extension.
 std::string FileNameWithoutExtension(std::string_view aPath);
 
+// An ASCII number text (IsAscii) into out: trimmed, every "." and "," as
+// `point`, spaces removed.
+void NormalizeAsciiNumber(std::string_view aAscii, char aPoint, std::string& aOut);
 // Line values: trimmed, "," -> ".", spaces and no-break spaces removed.
 std::string NormalizeLineSum(std::string_view aValue);
 // Totals: trimmed, "," -> ".".

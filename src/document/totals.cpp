@@ -1,11 +1,9 @@
 // The totals of the book element: summing the columns of the sheet and
 // writing the eight sums (and for the additional sheet the book's own totals).
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,50 +22,33 @@ void ReplaceFirst(std::string& s, std::string_view from, std::string_view to) {
     if (pos != std::string::npos) s.replace(pos, from.size(), to);
 }
 
-// A plain decimal ("-123.45") of at most 19 digits without an exponent, as
-// strtold reads it: its digits as an integer are exact in a long double, so
-// is a power of ten up to 10^27, and one correctly rounded division gives the
-// long double nearest to the decimal, which is what strtold gives.
-std::optional<long double> ExactDecimal(std::string_view plain) {
-    static constexpr size_t kMaxDigits = 19;
-    size_t i = 0;
-    const bool negative = !plain.empty() && plain[0] == '-';
-    if (!plain.empty() && (plain[0] == '+' || plain[0] == '-')) ++i;
-    uint64_t digits = 0;
-    size_t count = 0, decimals = 0;
-    bool point = false;
-    for (; i < plain.size(); ++i) {
-        const char c = plain[i];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9' || ++count > kMaxDigits) return std::nullopt;
-        digits = digits * 10 + static_cast<uint64_t>(c - '0');
-        if (point) ++decimals;
-    }
-    long double scale = 1;
-    for (size_t k = 0; k < decimals; ++k) scale *= 10;
-    const long double value = static_cast<long double>(digits) / scale;
-    return negative ? -value : value;
-}
-
 }  // namespace
 
 bool ParseLocaleFloat(std::string_view aText, std::string_view aSeparator, long double& aValue) {
-    // Rebuilt in the C locale's form for strtold, after checking the syntax.
+    // Rebuilt in the C locale's form for strtold, after checking the syntax;
+    // the digits are also gathered as an integer for the exact case below.
     std::string plain;
     size_t i = 0;
     if (i < aText.size() && (aText[i] == '+' || aText[i] == '-')) plain += aText[i++];
-    size_t digits = 0;
-    while (i < aText.size() && aText[i] >= '0' && aText[i] <= '9') plain += aText[i++], ++digits;
+    size_t digits = 0, decimals = 0;
+    uint64_t mantissa = 0;
+    const auto takeDigits = [&](size_t& count) {
+        for (; i < aText.size() && aText[i] >= '0' && aText[i] <= '9'; ++i, ++count, ++digits) {
+            plain += aText[i];
+            mantissa = mantissa * 10 + static_cast<uint64_t>(aText[i] - '0');
+        }
+    };
+    size_t whole = 0;
+    takeDigits(whole);
     if (!aSeparator.empty() && aText.substr(i, aSeparator.size()) == aSeparator) {
         i += aSeparator.size();
         plain += '.';
-        while (i < aText.size() && aText[i] >= '0' && aText[i] <= '9') plain += aText[i++], ++digits;
+        takeDigits(decimals);
     }
     if (digits == 0) return false;
+    bool exponent = false;
     if (i < aText.size() && (aText[i] == 'e' || aText[i] == 'E')) {
+        exponent = true;
         plain += 'e';
         ++i;
         if (i < aText.size() && (aText[i] == '+' || aText[i] == '-')) plain += aText[i++];
@@ -76,8 +57,15 @@ bool ParseLocaleFloat(std::string_view aText, std::string_view aSeparator, long 
         if (expDigits == 0) return false;
     }
     if (i != aText.size()) return false;
-    if (const auto exact = ExactDecimal(plain)) {
-        aValue = *exact;
+    // Up to 19 digits without an exponent: the digits as an integer are exact
+    // in a long double, so is a power of ten up to 10^27, and one correctly
+    // rounded division gives the long double nearest to the decimal, which
+    // is what strtold gives.
+    if (!exponent && digits <= 19) {
+        long double scale = 1;
+        for (size_t k = 0; k < decimals; ++k) scale *= 10;
+        const long double value = static_cast<long double>(mantissa) / scale;
+        aValue = plain[0] == '-' ? -value : value;
         return true;
     }
     char* end = nullptr;
@@ -90,19 +78,11 @@ bool ParseLocaleFloat(std::string_view aText, std::string_view aSeparator, long 
 bool ReadSumCell(std::string_view aText, std::string_view aSeparator, long double& aValue, std::string& aNormalized) {
     // An ASCII cell and a one-character separator (the common case): points
     // and commas become the separator and spaces go, in one pass.
-    const std::string_view t = TrimmedView(aText);
-    if (aSeparator.size() == 1 &&
-        std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        aNormalized.clear();
-        for (char c : t) {
-            if (c == '.' || c == ',')
-                aNormalized += aSeparator[0];
-            else if (c != ' ')
-                aNormalized += c;
-        }
+    if (aSeparator.size() == 1 && IsAscii(aText)) {
+        NormalizeAsciiNumber(aText, aSeparator[0], aNormalized);
         return ParseLocaleFloat(aNormalized, aSeparator, aValue);
     }
-    std::string s(t);
+    std::string s = Trim(aText);
     const std::string sep(aSeparator);
     ReplaceAll(s, ".", sep);
     ReplaceAll(s, ",", sep);

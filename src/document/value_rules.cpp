@@ -213,16 +213,23 @@ bool TXMLSalesBook::XmlSafe(std::string& aValue, std::string_view aName, std::st
     return true;
 }
 
+void NormalizeAsciiNumber(std::string_view aAscii, char aPoint, std::string& aOut) {
+    const std::string_view t = TrimmedView(aAscii);
+    aOut.clear();
+    aOut.reserve(t.size());
+    for (char c : t) {
+        if (c == '.' || c == ',')
+            aOut += aPoint;
+        else if (c != ' ')
+            aOut += c;
+    }
+}
+
 std::string NormalizeLineSum(std::string_view aValue) {
     // Most sums are ASCII ("1234,56", "1 234.56"): one pass over the bytes.
-    if (std::all_of(aValue.begin(), aValue.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        const std::string_view trimmedView = TrimmedView(aValue);
+    if (IsAscii(aValue)) {
         std::string out;
-        out.reserve(trimmedView.size());
-        for (char c : trimmedView) {
-            if (c == ' ') continue;
-            out += c == ',' ? '.' : c;
-        }
+        NormalizeAsciiNumber(aValue, '.', out);
         return out;
     }
     std::string trimmed = ReplacedAll(Trim(aValue), ",", ".");

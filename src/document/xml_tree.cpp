@@ -16,9 +16,9 @@ namespace quill {
 namespace {
 
 // Element and attribute names come from the program, a few dozen in all:
-// their windows-1251 bytes are encoded once per thread and kept.
-// The names are few and the program's own: their first and last eight bytes
-// and their length tell them apart, cheaper than hashing every byte.
+// their windows-1251 bytes are encoded once per thread and kept, found by
+// their first and last eight bytes and their length (cheaper than hashing
+// every byte; the map still compares whole names).
 struct NameHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const {
@@ -36,7 +36,10 @@ void AppendName(std::string& out, std::string_view name) {
     out += it->second;
 }
 
+// Room made at an element's first attribute: a line of the book has about
+// twenty, their names about twenty bytes each.
 constexpr size_t kAttributeRoom = 24;
+constexpr size_t kNameBytesRoom = kAttributeRoom * 24;
 
 void AppendIndent(std::string& out, int depth) { out.append(static_cast<size_t>(depth) * 2, ' '); }
 
@@ -88,10 +91,9 @@ void XmlElement::SetAttribute(std::string_view name, std::string value) {
             attribute.value = std::move(value);
             return;
         }
-    // A line of the book has about twenty: room for them at once.
     if (attributes_.empty()) {
         attributes_.reserve(kAttributeRoom);
-        names_.reserve(kAttributeRoom * 24);
+        names_.reserve(kNameBytesRoom);
     }
     attributes_.push_back({static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size()), std::move(value)});
     names_.append(name);

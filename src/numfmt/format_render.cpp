@@ -28,15 +28,17 @@ void ReadScientific(std::string_view s, DecimalForm& d) {
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
 }
 
+// Whole numbers below 10^15 (row numbers, tax numbers, codes) are exact as
+// integers: their digits need no floating-point conversion.
+bool IsSmallWhole(double x) { return std::fabs(x) < 1e15 && x == std::trunc(x); }
+
 }  // namespace
 
 DecimalForm MakeDecimalForm(double x) {
     DecimalForm d;
     if (x == 0 || !std::isfinite(x)) return d;
     d.negative = x < 0;
-    // Whole numbers below 10^15 (row numbers, tax numbers, codes) are exact
-    // as integers: their digits need no floating-point conversion.
-    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+    if (IsSmallWhole(x)) {
         char digits[24];
         auto res = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(std::fabs(x)));
         d.digits.assign(digits, res.ptr);
@@ -104,8 +106,7 @@ std::string GeneralNumberText(double x, const LocaleFormatSettings& fs) {
     if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
     DecimalForm d;
     // Whole numbers take the integer path of the decimal form, cheaper still.
-    const bool whole = std::fabs(x) < 1e15 && x == std::trunc(x);
-    if (whole || !ShortGeneralForm(x, d)) {
+    if (IsSmallWhole(x) || !ShortGeneralForm(x, d)) {
         d = MakeDecimalForm(x);
         RoundDecimalDigits(d, 15);
     }

@@ -382,14 +382,7 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
             if (!a.Value.empty()) {
                 // libxml2 checks the value with each "&" (only a reference
                 // can give one) kept as "&#38;": so must this check.
-                std::string text;
-                for (const char c : a.Value) {
-                    if (c == '&')
-                        text += "&#38;";
-                    else
-                        text += c;
-                }
-                xmlURIPtr uri = xmlParseURI(text.c_str());
+                xmlURIPtr uri = xmlParseURI(ReplacedAll(a.Value, "&", "&#38;").c_str());
                 if (!uri) return kUnsure;
                 xmlFreeURI(uri);
             }
