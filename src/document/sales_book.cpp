@@ -52,7 +52,8 @@ void TXMLSalesBook::Create(const std::string& aFileName, int32_t aCorrNum, bool 
     if (aCorrNum > 0) document.SetAttribute(std::string(section.currentDataFlag), aLastActual ? "1" : "0");
     if (!aLastActual) document.AppendChild(BookName(aDataType));
 
-    FCurrentInvoice = nullptr;
+    FLine = {};
+    FLineBook = nullptr;
     FCurNo = "0";
     FRowNumberSet = false;
     FLastActual = aLastActual;
@@ -70,14 +71,8 @@ XmlElement& TXMLSalesBook::BookElement(int aDataType) {
 }
 
 void TXMLSalesBook::FinishCurrentLine() {
-    if (!FCurrentInvoice || !Document) return;
-    // The line is the last tree child of its book element (the only one: the
-    // ones before it were serialized when it was started).
-    for (const SectionFormat* section : {&WrittenFormat().book, &WrittenFormat().additional}) {
-        XmlElement* book = Document->Child("Документ").FindChild(section->bookElement);
-        if (book && book->SerializeTreeChild(FCurrentInvoice, 3)) break;
-    }
-    FCurrentInvoice = nullptr;
+    if (!FLine.Started() || !FLineBook) return;
+    FLineBook->AppendSerializedChild(FLine.Finish(), kLineDepth);
 }
 
 TXMLSalesBook::WrittenRows TXMLSalesBook::TakeWrittenRows() {
@@ -107,13 +102,14 @@ void TXMLSalesBook::AppendWrittenRows(const WrittenRows& aRows) {
     BookElement(FDataType).AppendSerializedChildren(aRows.lines, aRows.lineCount);
 }
 
-std::string TXMLSalesBook::SaveToString() const {
+std::string TXMLSalesBook::SaveToString() {
     std::ostringstream out;
     Write(out);
     return out.str();
 }
 
-void TXMLSalesBook::Write(std::ostream& aOut) const {
+void TXMLSalesBook::Write(std::ostream& aOut) {
+    FinishCurrentLine();
     aOut << kXmlDeclaration << kXmlLineBreak;
     if (Document) Document->Write(aOut, 0);
     aOut << kXmlLineBreak;
@@ -141,7 +137,8 @@ void TXMLSalesBook::Save(const std::stop_token& stop) {
 }
 
 void TXMLSalesBook::Destroy() {
-    FCurrentInvoice = nullptr;
+    FLine = {};
+    FLineBook = nullptr;
     Document.reset();
 }
 

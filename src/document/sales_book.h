@@ -75,8 +75,9 @@ public:
     // Releases the document without saving.
     void Destroy();
     // The whole file as Save writes it (windows-1251 bytes).
-    std::string SaveToString() const;
-    void Write(std::ostream& aOut) const;
+    // Both finish the line being written first.
+    std::string SaveToString();
+    void Write(std::ostream& aOut);
 
     void SetFormWithErrors(bool aOn) { FFormWithErrors = aOn; }
     bool FormWithErrors() const { return FFormWithErrors; }
@@ -159,6 +160,9 @@ public:
     void WriteSummary(const RateSums& aColumnTotals, int aDataType, bool aUseBook, const RateSums& aBookTotals);
 
 private:
+    // The depth of a line element: Файл, Документ, the book element, the line.
+    static constexpr int kLineDepth = 3;
+
     bool CurrentDataMode() const { return FLastActual && FCorrNo >= 1; }
     // Writes "№" + FCurNo + aText and counts it.
     void ReportRow(const std::string& aText);
@@ -166,12 +170,14 @@ private:
     // aRowIndex, when given) and counts it.
     void Report(const std::string& aLine, const std::string& aRowNo = {}, long aRowIndex = -1);
     // Checks that the value holds no character XML cannot carry; reports the
-    // first one. In force mode the characters become spaces and the answer is true.
-    bool XmlSafe(std::string& aValue, std::string_view aName, std::string_view aSuffix);
+    // first one. In force mode the answer is true, and the writers put spaces
+    // for such characters.
+    bool XmlSafe(std::string_view aValue, std::string_view aName, std::string_view aSuffix);
     XmlElement& BookElement(int aDataType);
-    // Serializes the previous line element into the book element's bytes.
+    // Adds the line being written to its book element's bytes.
     void FinishCurrentLine();
-    bool SetLineAttr(std::string_view aName, std::string aValue, std::string_view aSuffix);
+    // An attribute of the element of the line opened last, once XmlSafe.
+    bool SetLineAttr(std::string_view aName, std::string_view aValue, std::string_view aSuffix);
     bool SetLineSum(std::string_view aName, std::string_view aValue, std::string_view aSuffix);
     bool WriteParticipant(const std::string& aElement, const std::string& aJurInn, const std::string& aJurKpp,
                           const std::string& aFizInn);
@@ -181,7 +187,9 @@ private:
     MessageLog& FLog;
     Prompts& FPrompts;
 
-    XmlElement* FCurrentInvoice = nullptr;
+    // The line being written, as bytes, and the book element it goes to.
+    XmlElementWriter FLine;
+    XmlElement* FLineBook = nullptr;
     std::string FCurNo = "0";
     bool FRowNumberSet = false;  // FCurNo taken from a row since Create
     // The attribute or element whose value is being checked ("ДатаСчФПрод",

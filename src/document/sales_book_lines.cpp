@@ -68,9 +68,9 @@ std::string TwoDigitCode(const std::string& code) { return CodePointLength(code)
 
 }  // namespace
 
-bool TXMLSalesBook::SetLineAttr(std::string_view aName, std::string aValue, std::string_view aSuffix) {
+bool TXMLSalesBook::SetLineAttr(std::string_view aName, std::string_view aValue, std::string_view aSuffix) {
     if (!XmlSafe(aValue, aName, aSuffix)) return false;
-    FCurrentInvoice->SetAttribute(aName, std::move(aValue));
+    FLine.Attribute(aName, aValue);
     return true;
 }
 
@@ -90,9 +90,9 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
     FRowNumberSet = true;
 
     FinishCurrentLine();
-    XmlElement& book = BookElement(aDataType);
+    FLineBook = &BookElement(aDataType);
     const FormatVersion& format = WrittenFormat();
-    FCurrentInvoice = &book.AppendChild(format.Section(aDataType).lineElement);
+    FLine.Start(format.Section(aDataType).lineElement, kLineDepth);
 
     const bool forced = FFormWithErrors;
     // A failed cross-field rule about the attribute: reported, and the row
@@ -221,18 +221,17 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
         const char* suffix = " (ошибка в коде видов операций)";
         FField = "КодВидОпер";
         if (CheckText(code, "=2", suffix) && XmlSafe(code, "КодВидОпер", suffix))
-            FCurrentInvoice->AppendChild("КодВидОпер").SetText(code);
+            FLine.TextElement(1, "КодВидОпер", code);
     }
     return true;
 }
 
 void TXMLSalesBook::WriteSvedTovProsled(const std::string& aRegNom, const std::string& aOKEI,
                                         const std::string& aColTov, const std::string& aStoimTov, int /*aDataType*/) {
-    if (!FCurrentInvoice) return;
-    XmlElement& sved = FCurrentInvoice->AppendChild("СвРегНом");
+    if (!FLine.Started()) return;
+    FLine.Open(1, "СвРегНом");
     auto set = [&](const char* name, const std::string& value, bool passed, const char* suffix) {
-        std::string v = value;
-        if (passed && XmlSafe(v, name, suffix)) sved.SetAttribute(name, v);
+        if (passed && XmlSafe(value, name, suffix)) FLine.Attribute(name, value);
     };
     const char* suffix = " (ошибка в столбце \"Регистрационный номер декларации на товары\")";
     FField = "РегНомПросл";
@@ -249,70 +248,57 @@ void TXMLSalesBook::WriteSvedTovProsled(const std::string& aRegNom, const std::s
 }
 
 void TXMLSalesBook::WriteKodTov(const std::string& aCodeTov) {
-    if (!FCurrentInvoice || aCodeTov.empty()) return;
+    if (!FLine.Started() || aCodeTov.empty()) return;
     const char* suffix = " (ошибка в номере кода вида товара)";
     FField = "КодВидТовар";
-    std::string code = aCodeTov;
-    if (CheckText(code, "4-10", suffix) && XmlSafe(code, "КодВидТовар", suffix))
-        FCurrentInvoice->AppendChild("КодВидТовар").SetText(code);
+    if (CheckText(aCodeTov, "4-10", suffix) && XmlSafe(aCodeTov, "КодВидТовар", suffix))
+        FLine.TextElement(1, "КодВидТовар", aCodeTov);
 }
 
 bool TXMLSalesBook::WritePayDoc(const std::string& aDocNum, const std::string& aDocDate) {
-    if (!FCurrentInvoice) return false;
-    XmlElement& doc = FCurrentInvoice->AppendChild("ДокПдтвОпл");
+    if (!FLine.Started()) return false;
+    FLine.Open(1, "ДокПдтвОпл");
     FField = "НомДокПдтвОпл";
     if (CheckText(aDocNum, "1-256", "")) {
-        std::string num = aDocNum;
-        if (XmlSafe(num, "НомДокПдтвОпл", "")) doc.SetAttribute("НомДокПдтвОпл", num);
+        SetLineAttr("НомДокПдтвОпл", aDocNum, "");
     } else {
         FLog.AppendToLast(". Поле \"Номер документа, подтверждающего оплату\" должно быть заполнено!");
     }
     FField = "ДатаДокПдтвОпл";
-    if (CheckDate(aDocDate, true, "")) {
-        std::string date = aDocDate;
-        if (!XmlSafe(date, "ДатаДокПдтвОпл", "")) return false;
-        doc.SetAttribute("ДатаДокПдтвОпл", date);
-        return true;
-    }
+    if (CheckDate(aDocDate, true, "")) return SetLineAttr("ДатаДокПдтвОпл", aDocDate, "");
     FLog.AppendToLast(". Поле \"Дата документа, подтверждающего оплату\" заполнено не корректно!");
     return false;
 }
 
 bool TXMLSalesBook::WriteParticipant(const std::string& aElement, const std::string& aJurInn,
                                      const std::string& aJurKpp, const std::string& aFizInn) {
-    if (!FCurrentInvoice) return false;
-    XmlElement& participant = FCurrentInvoice->AppendChild(aElement);
-    auto set = [&](XmlElement& e, const char* name, const std::string& value) {
-        std::string v = value;
-        if (!XmlSafe(v, name, "")) return false;
-        e.SetAttribute(name, std::move(v));
-        return true;
-    };
+    if (!FLine.Started()) return false;
+    FLine.Open(1, aElement);
     // The finding names the element too: buyer and intermediary share the attributes.
     const auto field = [&](const char* name) { FField.assign(aElement).append("/").append(name); };
     if (!aJurInn.empty() || !aJurKpp.empty()) {
-        XmlElement& jur = participant.Child("СведЮЛ");
+        FLine.Open(2, "СведЮЛ");
         field("ИННЮЛ");
         if (!CheckText(aJurInn, "=10", "")) {
             FLog.AppendToLast(" / ИНН организации");
             return false;
         }
-        if (!set(jur, "ИННЮЛ", aJurInn)) return false;
+        if (!SetLineAttr("ИННЮЛ", aJurInn, "")) return false;
         field("КПП");
         if (!CheckText(aJurKpp, "=9", "")) {
             FLog.AppendToLast(" / КПП организации");
             return false;
         }
-        if (!set(jur, "КПП", aJurKpp)) return false;
+        if (!SetLineAttr("КПП", aJurKpp, "")) return false;
     }
     if (aFizInn.empty()) return true;
-    XmlElement& fiz = participant.Child("СведИП");
+    FLine.Open(2, "СведИП");
     field("ИННФЛ");
     if (!CheckText(aFizInn, "=12", "")) {
         FLog.AppendToLast(" / ИНН физ. лица");
         return false;
     }
-    return set(fiz, "ИННФЛ", aFizInn);
+    return SetLineAttr("ИННФЛ", aFizInn, "");
 }
 
 bool TXMLSalesBook::WriteBuyer(const std::string& aJurInn, const std::string& aJurKpp, const std::string& aFizInn,

@@ -203,14 +203,12 @@ std::string TXMLSalesBook::LocaleDecimalSeparator() const {
     return sep.empty() ? std::string(",") : sep;
 }
 
-bool TXMLSalesBook::XmlSafe(std::string& aValue, std::string_view aName, std::string_view aSuffix) {
+bool TXMLSalesBook::XmlSafe(std::string_view aValue, std::string_view aName, std::string_view aSuffix) {
     long code = FirstXmlIllegalChar(aValue);
     if (code < 0) return true;
     ReportRow(": Значение поля " + std::string(aName) + " содержит недопустимый в XML символ с кодом " +
               std::to_string(code) + std::string(aSuffix));
-    if (!FFormWithErrors) return false;
-    aValue = ReplaceXmlIllegalChars(aValue);
-    return true;
+    return FFormWithErrors;
 }
 
 void NormalizeAsciiNumber(std::string_view aAscii, char aPoint, std::string& aOut) {

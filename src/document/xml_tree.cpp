@@ -142,20 +142,6 @@ std::string XmlElement::SerializedChildren() const {
     return bytes;
 }
 
-bool XmlElement::SerializeTreeChild(const XmlElement* child, int childDepth) {
-    for (auto it = children_.begin(); it != children_.end(); ++it)
-        if (it->get() == child) {
-            std::string& block = serialized_.Block();
-            block += kXmlLineBreak;
-            AppendIndent(block, childDepth);
-            (*it)->Emit(block, childDepth, nullptr);
-            ++serializedCount_;
-            children_.erase(it);
-            return true;
-        }
-    return false;
-}
-
 void XmlElement::Emit(std::string& out, int depth, std::ostream* stream) const {
     out += '<';
     AppendName(out, name_);
@@ -205,6 +191,70 @@ std::string XmlElement::Serialize(int depth) const {
     std::string out;
     Emit(out, depth, nullptr);
     return out;
+}
+
+void XmlElementWriter::Start(std::string_view name, int depth) {
+    out_.clear();
+    open_.clear();
+    depth_ = depth;
+    out_ += '<';
+    open_.push_back({out_.size(), 0, false});
+    AppendName(out_, name);
+    open_.back().nameSize = out_.size() - open_.back().nameAt;
+}
+
+void XmlElementWriter::Open(int level, std::string_view name) {
+    while (open_.size() > static_cast<size_t>(level)) FinishInnermost();
+    OpenElement& parent = open_.back();
+    if (!parent.hasChildren) {
+        out_ += '>';
+        parent.hasChildren = true;
+    }
+    out_ += kXmlLineBreak;
+    AppendIndent(out_, depth_ + level);
+    out_ += '<';
+    const size_t nameAt = out_.size();
+    AppendName(out_, name);
+    open_.push_back({nameAt, out_.size() - nameAt, false});
+}
+
+void XmlElementWriter::Attribute(std::string_view name, std::string_view value) {
+    out_ += ' ';
+    AppendName(out_, name);
+    out_ += "=\"";
+    Escape(value, true, out_, true);
+    out_ += '"';
+}
+
+void XmlElementWriter::TextElement(int level, std::string_view name, std::string_view text) {
+    Open(level, name);
+    if (text.empty()) return;  // finished as an empty-element tag
+    const OpenElement element = open_.back();
+    open_.pop_back();
+    out_ += '>';
+    Escape(text, false, out_, true);
+    out_ += "</";
+    out_.append(out_, element.nameAt, element.nameSize);
+    out_ += '>';
+}
+
+void XmlElementWriter::FinishInnermost() {
+    const OpenElement element = open_.back();
+    open_.pop_back();
+    if (!element.hasChildren) {
+        out_ += "/>";
+        return;
+    }
+    out_ += kXmlLineBreak;
+    AppendIndent(out_, depth_ + static_cast<int>(open_.size()));
+    out_ += "</";
+    out_.append(out_, element.nameAt, element.nameSize);
+    out_ += '>';
+}
+
+std::string_view XmlElementWriter::Finish() {
+    while (!open_.empty()) FinishInnermost();
+    return out_;
 }
 
 std::string EscapeXmlAttribute(std::string_view value) {

@@ -2,8 +2,8 @@
 // what the tax file needs and nothing more: attributes in the order they were
 // set, find-or-create child lookup, text-only elements, and the file's text
 // form (two spaces per depth, empty-element tags, CRLF line breaks).
-// Finished line elements are not kept as trees: they are serialized at once,
-// encoded in windows-1251, and appended to their parent as ready bytes, which
+// Line elements are not kept as trees: XmlElementWriter writes each straight
+// as windows-1251 bytes, which are appended to its parent as ready bytes and
 // may wait in an unnamed file until the save (ByteSpool).
 #pragma once
 
@@ -54,10 +54,6 @@ public:
     // The serialized children's bytes, each child as line break, indentation
     // and element. Raises platform::FileError when spilled ones cannot be read back.
     std::string SerializedChildren() const;
-    // Serializes a tree child (at childDepth) straight into the serialized
-    // children and drops it from the tree. False when it is not a child of
-    // this element.
-    bool SerializeTreeChild(const XmlElement* child, int childDepth);
     // Lets the serialized children wait in an unnamed file in `folder` (or the
     // temporary folder) once more than `threshold` bytes of them are held.
     void SpillSerializedChildren(std::string folder, size_t threshold = ByteSpool::kDefaultSpillThreshold) {
@@ -98,6 +94,47 @@ private:
     // Serialized children, each as line break, indentation and element.
     ByteSpool serialized_;
     size_t serializedCount_ = 0;
+};
+
+// Writes an element with its descendants straight as windows-1251 bytes, in
+// document order, without building a tree: the lines of a book, a few
+// hundred thousand of them, are written this way. An element's attributes
+// come before its children; an element is finished when an element at its
+// level or above is opened, or at Finish. The bytes are those XmlElement
+// writes for the same element at the same depth.
+class XmlElementWriter {
+public:
+    // Starts the element (level 0) to be written at `depth`, dropping what
+    // was written before.
+    void Start(std::string_view name, int depth);
+    bool Started() const { return !open_.empty(); }
+    // Opens an element at `level`, 1 for a child of the started element, 2
+    // for a grandchild; the open elements at that level or below are
+    // finished first. The level must be at most one below the innermost
+    // open element.
+    void Open(int level, std::string_view name);
+    // An attribute of the innermost open element, which must not have
+    // children yet. Characters XML cannot carry become spaces.
+    void Attribute(std::string_view name, std::string_view value);
+    // A text-only element at `level` (opened and finished).
+    void TextElement(int level, std::string_view name, std::string_view text);
+    // Finishes the open elements and gives the element's bytes, without a
+    // line break or indentation before it; valid until the next Start.
+    std::string_view Finish();
+
+private:
+    // An open element: its encoded name in out_ and whether its start tag
+    // has been closed by a child.
+    struct OpenElement {
+        size_t nameAt;
+        size_t nameSize;
+        bool hasChildren;
+    };
+    void FinishInnermost();
+
+    std::string out_;
+    std::vector<OpenElement> open_;
+    int depth_ = 0;
 };
 
 // The line break of the file.

@@ -17,7 +17,7 @@ protected:
     RecordingPrompts prompts;
     TXMLSalesBook book{log, prompts};
 
-    std::string Text() const { return DecodeWindows1251(book.SaveToString()); }
+    std::string Text() { return DecodeWindows1251(book.SaveToString()); }
 };
 
 TEST(FileNameWithoutExtensionTest, Cases) {

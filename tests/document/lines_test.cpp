@@ -49,7 +49,7 @@ protected:
     void SetUp() override { book.Create("/tmp/NO_NDS.9_x.xml", 0, false, 0); }
 
     // The content of the book element, lines joined as they stand in the file.
-    std::string BookContent() const {
+    std::string BookContent() {
         std::string text = DecodeWindows1251(book.SaveToString());
         size_t open = text.find("<КнигаПрод");
         if (open == std::string::npos) return "(no book)";
@@ -59,7 +59,7 @@ protected:
         return text.substr(start, end - start);
     }
     // The single line element of the book.
-    std::string Line() const {
+    std::string Line() {
         std::string content = BookContent();
         const std::string head = "\r\n      ", tail = "\r\n    ";
         if (content.size() < head.size() + tail.size()) return "(no line)";

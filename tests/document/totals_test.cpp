@@ -25,7 +25,7 @@ protected:
     void SetUp() override { book.Create("/tmp/NO_NDS.9_x.xml", 0, false, 0); }
 
     // The start tag of the book element.
-    std::string BookTag() const {
+    std::string BookTag() {
         std::string text = DecodeWindows1251(book.SaveToString());
         size_t open = text.find("<КнигаПрод");
         if (open == std::string::npos) return "(no book)";

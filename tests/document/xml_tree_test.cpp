@@ -1,6 +1,10 @@
 // The element tree's serializer: names and values in windows-1251, escaping.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "common/encoding.h"
 #include "document/xml_tree.h"
 
@@ -34,6 +38,93 @@ TEST(XmlTree, AttributeSetAgainKeepsItsPlace) {
     EXPECT_EQ(*element.Attribute("НомерПор"), "2");
     EXPECT_EQ(element.Attribute("ДатаСчФПрод"), nullptr);
     EXPECT_EQ(element.Serialize(0), EncodeWindows1251("<КнПродСтр НомерПор=\"2\" НомСчФПрод=\"A-1\"/>"));
+}
+
+// One step of building an element: opening an element at a level (0 starts
+// it), an attribute of the element opened last, or a text-only element.
+struct BuildStep {
+    enum Kind { kOpen, kAttribute, kText } kind;
+    int level;
+    std::string name, value;
+};
+
+std::string ByTree(const std::vector<BuildStep>& steps, int depth) {
+    std::unique_ptr<XmlElement> root;
+    std::vector<XmlElement*> open;
+    for (const BuildStep& step : steps) {
+        switch (step.kind) {
+        case BuildStep::kOpen:
+            open.resize(step.level);
+            if (step.level == 0) {
+                root = std::make_unique<XmlElement>(step.name);
+                open.push_back(root.get());
+            } else {
+                open.push_back(&open.back()->AppendChild(step.name));
+            }
+            break;
+        case BuildStep::kAttribute: open.back()->SetAttribute(step.name, step.value); break;
+        case BuildStep::kText:
+            open.resize(step.level);
+            open.back()->AppendChild(step.name).SetText(step.value);
+            break;
+        }
+    }
+    return root->Serialize(depth);
+}
+
+std::string ByWriter(XmlElementWriter& writer, const std::vector<BuildStep>& steps, int depth) {
+    for (const BuildStep& step : steps) {
+        switch (step.kind) {
+        case BuildStep::kOpen:
+            if (step.level == 0)
+                writer.Start(step.name, depth);
+            else
+                writer.Open(step.level, step.name);
+            break;
+        case BuildStep::kAttribute: writer.Attribute(step.name, step.value); break;
+        case BuildStep::kText: writer.TextElement(step.level, step.name, step.value); break;
+        }
+    }
+    return std::string(writer.Finish());
+}
+
+// The writer gives the bytes the tree gives for the same element: empty
+// elements, attributes before children, text-only children, grandchildren
+// finished by the next child, values to escape, controls and characters
+// XML cannot carry (spaces), Cyrillic. One writer serves every case, so a
+// case would also show what an earlier one left behind.
+TEST(XmlTree, WriterGivesTheTreesBytes) {
+    using S = BuildStep;
+    const std::vector<std::vector<BuildStep>> cases = {
+        {{S::kOpen, 0, "КнПродСтр", ""}},
+        {{S::kOpen, 0, "КнПродСтр", ""}, {S::kAttribute, 0, "НомерПор", "1"}},
+        {{S::kOpen, 0, "КнПродСтр", ""},
+         {S::kAttribute, 0, "НомерПор", "12"},
+         {S::kAttribute, 0, "НомСчФПрод", "A&B <\"1\"> \t\n\r ё\x01\xEF\xBF\xBE"},
+         {S::kText, 1, "КодВидОпер", "01"},
+         {S::kText, 1, "КодВидОпер", "a<b>&\"c\"\t\n\r\x02"},
+         {S::kText, 1, "КодВидТовар", ""},
+         {S::kOpen, 1, "СвРегНом", ""},
+         {S::kOpen, 1, "ДокПдтвОпл", ""},
+         {S::kAttribute, 1, "НомДокПдтвОпл", "п/п 5"},
+         {S::kOpen, 1, "СвПокуп", ""},
+         {S::kOpen, 2, "СведЮЛ", ""},
+         {S::kAttribute, 2, "ИННЮЛ", "7701234567"},
+         {S::kOpen, 2, "СведИП", ""},
+         {S::kOpen, 1, "СвПос", ""},
+         {S::kOpen, 2, "СведЮЛ", ""},
+         {S::kText, 1, "КодВидОпер", "02"}},
+        {{S::kOpen, 0, "Line", ""}, {S::kOpen, 1, "Child", ""}, {S::kOpen, 2, "Grandchild", ""}},
+    };
+    XmlElementWriter writer;
+    EXPECT_FALSE(writer.Started());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (int depth : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << "case " << i << ", depth " << depth);
+            EXPECT_EQ(ByWriter(writer, cases[i], depth), ByTree(cases[i], depth));
+            EXPECT_FALSE(writer.Started());
+        }
+    }
 }
 
 }  // namespace
