@@ -64,6 +64,29 @@ std::vector<std::string> SplitOperationCodes(std::string_view s) {
     return items;
 }
 
+// The messages about a line's sums at one VAT rate.
+struct RateMessages {
+    std::string baseSuffix;  // after a finding about the value without VAT
+    std::string taxSuffix;   // after a finding about the VAT
+    std::string taxMissing;  // the finding of a VAT left empty beside its value
+};
+
+// Made once for the format written, in the order of its rates, rather than
+// for every value.
+const std::vector<RateMessages>& WrittenRateMessages() {
+    static const std::vector<RateMessages> messages = [] {
+        std::vector<RateMessages> made;
+        for (const RateNames& r : WrittenFormat().rates) {
+            const std::string rate(r.rate), tax(r.lineTax);
+            made.push_back({" (ошибка в стоимости продаж по ставке " + rate + "%)",
+                            " (ошибка в сумме налога (НДС) по ставке " + rate + "%)",
+                            ": Поле " + tax + " должно быть заполнено!"});
+        }
+        return made;
+    }();
+    return messages;
+}
+
 std::string TwoDigitCode(const std::string& code) { return CodePointLength(code) == 2 ? code : "0" + code; }
 
 }  // namespace
@@ -190,26 +213,25 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
         return false;
     optionalSum("СтоимПродСФ", aLine.total, "19.2",
                 " (ошибка в столбце \"Стоимость продаж по СФ в рублях и копейках\")");
-    // The messages' suffixes are built only for the values that are there.
-    for (const RateNames& r : format.rates) {
+    const std::vector<RateMessages>& rateMessages = WrittenRateMessages();
+    for (size_t i = 0; i < format.rates.size(); ++i) {
+        const RateNames& r = format.rates[i];
         const std::string& base = sums.*r.base;
         if (base.empty()) {
             FField = r.lineBase;
             continue;
         }
-        optionalSum(r.lineBase, base, "19.2", " (ошибка в стоимости продаж по ставке " + std::string(r.rate) + "%)");
+        optionalSum(r.lineBase, base, "19.2", rateMessages[i].baseSuffix);
     }
-    for (const RateNames& r : format.rates) {
+    for (size_t i = 0; i < format.rates.size(); ++i) {
+        const RateNames& r = format.rates[i];
         if (!r.tax) continue;
         const std::string& base = sums.*r.base;
         const std::string& tax = sums.*r.tax;
-        const std::string name(r.lineTax);
-        if (tax.empty() && !base.empty() && !crossRule(name, ": Поле " + name + " должно быть заполнено!"))
-            return false;
-        FField = name;
+        if (tax.empty() && !base.empty() && !crossRule(r.lineTax, rateMessages[i].taxMissing)) return false;
+        FField = r.lineTax;
         if (tax.empty()) continue;
-        const std::string suffix = " (ошибка в сумме налога (НДС) по ставке " + std::string(r.rate) + "%)";
-        if (CheckNumber(tax, "19.2", suffix)) SetLineSum(name, tax, suffix);
+        if (CheckNumber(tax, "19.2", rateMessages[i].taxSuffix)) SetLineSum(r.lineTax, tax, rateMessages[i].taxSuffix);
     }
     optionalSum(format.taxFree.line, sums.taxFree, "19.2", " (ошибка в стоимости продаж, освобожденных от налога)");
 

@@ -129,25 +129,25 @@ bool TXMLSalesBook::CheckNumber(const std::string& aValue, std::string_view aRul
                   std::string(aSuffix));
         return false;
     }
-    const std::string rule = ReplacedAll(aRule, ",", ".");
-    const std::string value = ReplacedAll(aValue, ",", ".");
-    size_t point = value.find('.');
-    if (point != std::string::npos && value.find('.', point + 1) != std::string::npos) {
+    // A comma stands for the point, in the value and in the rule.
+    constexpr std::string_view kPoints = ".,";
+    const std::string_view value = aValue;
+    const size_t point = value.find_first_of(kPoints);
+    if (point != std::string::npos && value.find_first_of(kPoints, point + 1) != std::string::npos) {
         ReportRow(": Строка \"" + aValue +
                   "\" не может быть отформатирована как число - в ней содержится более одного разделителя!" +
                   std::string(aSuffix));
         return false;
     }
-    size_t rulePoint = rule.find('.');
-    int total = RuleInt(std::string_view(rule).substr(0, rulePoint));
-    int decimals = rulePoint == std::string::npos ? 0 : RuleInt(std::string_view(rule).substr(rulePoint + 1));
-    std::string_view intPart = std::string_view(value).substr(0, point);
-    std::string_view fracPart =
-        point == std::string::npos ? std::string_view() : std::string_view(value).substr(point + 1);
+    const size_t rulePoint = aRule.find_first_of(kPoints);
+    const int total = RuleInt(aRule.substr(0, rulePoint));
+    const int decimals = rulePoint == std::string::npos ? 0 : RuleInt(aRule.substr(rulePoint + 1));
+    const std::string_view intPart = value.substr(0, point);
+    const std::string_view fracPart = point == std::string::npos ? std::string_view() : value.substr(point + 1);
     if (static_cast<long>(CodePointLength(intPart)) > total - decimals ||
         static_cast<long>(CodePointLength(fracPart)) > decimals) {
-        ReportRow(": Строка \"" + aValue + "\" не может быть приведена к числовому формату " + rule + "! " +
-                  std::string(aSuffix));
+        ReportRow(": Строка \"" + aValue + "\" не может быть приведена к числовому формату " +
+                  ReplacedAll(aRule, ",", ".") + "! " + std::string(aSuffix));
         return FFormWithErrors;
     }
     return true;
@@ -213,14 +213,16 @@ bool TXMLSalesBook::XmlSafe(std::string_view aValue, std::string_view aName, std
 
 void NormalizeAsciiNumber(std::string_view aAscii, char aPoint, std::string& aOut) {
     const std::string_view t = TrimmedView(aAscii);
-    aOut.clear();
-    aOut.reserve(t.size());
+    // The text only shrinks: written in place, then cut to its length.
+    aOut.resize(t.size());
+    char* out = aOut.data();
     for (char c : t) {
         if (c == '.' || c == ',')
-            aOut += aPoint;
+            *out++ = aPoint;
         else if (c != ' ')
-            aOut += c;
+            *out++ = c;
     }
+    aOut.resize(static_cast<size_t>(out - aOut.data()));
 }
 
 std::string NormalizeLineSum(std::string_view aValue) {

@@ -2,11 +2,10 @@
 #include "document/xml_tree.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <ostream>
-#include <unordered_map>
 
 #include "common/encoding.h"
 #include "common/text.h"
@@ -16,24 +15,51 @@ namespace quill {
 namespace {
 
 // Element and attribute names come from the program, a few dozen in all:
-// their windows-1251 bytes are encoded once per thread and kept, found by
-// their first and last eight bytes and their length (cheaper than hashing
-// every byte; the map still compares whole names).
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const {
+// their windows-1251 bytes are encoded once per thread and kept in a small
+// open table, found by a hash of their first and last eight bytes and their
+// length (cheaper than hashing every byte); whole names are compared.
+class NameTable {
+public:
+    void Append(std::string& out, std::string_view name) {
+        size_t at = Hash(name);
+        for (size_t probe = 0; probe < kSlots; ++probe, at = (at + 1) % kSlots) {
+            Entry& entry = entries_[at];
+            if (!entry.used) {
+                if (used_ >= kSlots / 2) break;
+                entry = {true, std::string(name), EncodeWindows1251(name)};
+                ++used_;
+                out += entry.encoded;
+                return;
+            }
+            if (entry.name == name) {
+                out += entry.encoded;
+                return;
+            }
+        }
+        out += EncodeWindows1251(name);  // more names than the program has: not kept
+    }
+
+private:
+    static constexpr size_t kSlots = 128;
+    struct Entry {
+        bool used = false;
+        std::string name, encoded;
+    };
+    static size_t Hash(std::string_view s) {
         uint64_t head = 0, tail = 0;
         std::memcpy(&head, s.data(), std::min<size_t>(s.size(), 8));
         if (s.size() > 8) std::memcpy(&tail, s.data() + s.size() - 8, 8);
-        return static_cast<size_t>((head * 0x9E3779B97F4A7C15u) ^ tail ^ s.size());
+        const uint64_t mixed = (head ^ (tail << 29 | tail >> 35) ^ s.size()) * 0x9E3779B97F4A7C15u;
+        return static_cast<size_t>(mixed >> 57);  // the top seven bits: 0..kSlots-1
     }
+
+    std::array<Entry, kSlots> entries_;
+    size_t used_ = 0;
 };
 
 void AppendName(std::string& out, std::string_view name) {
-    thread_local std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> encoded;
-    auto it = encoded.find(name);
-    if (it == encoded.end()) it = encoded.emplace(std::string(name), EncodeWindows1251(name)).first;
-    out += it->second;
+    thread_local NameTable table;
+    table.Append(out, name);
 }
 
 // Room made at an element's first attribute: a line of the book has about
@@ -44,7 +70,12 @@ constexpr size_t kNameBytesRoom = kAttributeRoom * 24;
 void AppendIndent(std::string& out, int depth) { out.append(static_cast<size_t>(depth) * 2, ' '); }
 
 // Printable ASCII that stands for itself in text and attributes.
-bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"'; }
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '&' && c != '<' && c != '>' && c != '"';
+    return plain;
+}();
+bool IsPlain(unsigned char c) { return kPlain[c]; }
 
 // Escapes the UTF-8 value and appends it to out, in UTF-8 or, with
 // windows1251, as windows-1251 bytes in the same pass.

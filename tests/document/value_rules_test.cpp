@@ -60,6 +60,8 @@ TEST_F(Rules, ChecksAnswerLogAndCount) {
         {Check::Number, "5.", "12", true, "", 0, true},
         {Check::Number, "-12", "3", true, "", 0, true},
         {Check::Number, "1,5", "19,2", true, "", 0, true},
+        {Check::Number, "1,555", "19,2", false,
+         ": Строка \"1,555\" не может быть приведена к числовому формату 19.2!  (суффикс)", 1, true},
         {Check::Date, "31.12.2021", "", true, "", 0, true},
         {Check::Date, "29.02.2024", "", true, "", 0, true},
         {Check::Date, "31.02.2021", "", false,

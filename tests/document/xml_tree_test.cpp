@@ -28,6 +28,19 @@ TEST(XmlTree, NamesAndValuesInWindows1251) {
     }
 }
 
+// Names are encoded once and kept, up to a point: more names than the
+// program has (here two hundred, each twice) are still encoded right.
+TEST(XmlTree, ManyNames) {
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            const std::string name = "ЭлементНомер" + std::to_string(i);
+            XmlElement element(name);
+            element.SetAttribute("Атр" + std::to_string(i), "x");
+            ASSERT_EQ(element.Serialize(0), EncodeWindows1251("<" + name + " Атр" + std::to_string(i) + "=\"x\"/>"));
+        }
+    }
+}
+
 // An attribute set again keeps its place and takes the new value.
 TEST(XmlTree, AttributeSetAgainKeepsItsPlace) {
     XmlElement element("КнПродСтр");
