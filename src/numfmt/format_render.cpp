@@ -99,6 +99,25 @@ bool ShortGeneralForm(double x, DecimalForm& d) {
     return !d.digits.empty();
 }
 
+// Amounts in whole cents below 2^40, most values of a sales book: when the
+// decimal n/100 reads back as x, its digits are the shortest ones, for no
+// other decimal of as few digits lies within a unit of x's last place (under
+// 2^-12 there, while such decimals are 0.001 apart at the least).
+bool CentsForm(double x, DecimalForm& d) {
+    const double a = std::fabs(x);
+    if (!(a < 0x1p40)) return false;
+    const double n = std::nearbyint(a * 100);
+    // n and 100 are exact: the quotient is n/100 correctly rounded.
+    if (n / 100 != a) return false;
+    char digits[24];
+    const auto res = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(n));
+    d.digits.assign(digits, res.ptr);
+    d.exponent = static_cast<int>(d.digits.size()) - 2;
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    d.negative = x < 0;
+    return !d.digits.empty();
+}
+
 }  // namespace
 
 std::string GeneralNumberText(double x, const LocaleFormatSettings& fs) {
@@ -106,7 +125,7 @@ std::string GeneralNumberText(double x, const LocaleFormatSettings& fs) {
     if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
     DecimalForm d;
     // Whole numbers take the integer path of the decimal form, cheaper still.
-    if (IsSmallWhole(x) || !ShortGeneralForm(x, d)) {
+    if (IsSmallWhole(x) || (!CentsForm(x, d) && !ShortGeneralForm(x, d))) {
         d = MakeDecimalForm(x);
         RoundDecimalDigits(d, 15);
     }

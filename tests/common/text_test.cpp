@@ -114,6 +114,12 @@ TEST(Text, Utf16RoundTrip) {
     const std::string s = "Книга продаж 𝄞";
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(s)), s);
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\uFFFD");
+    // Three bytes for every unit (the most a text can take), lone surrogates
+    // of either half between others, and a high one at the end.
+    EXPECT_EQ(Utf16ToUtf8(u"€€€"), "€€€");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', char16_t(0xDC00), u'b', char16_t(0xD801), u'я', char16_t(0xDBFF)}),
+              "a\uFFFDb\uFFFDя\uFFFD");
+    EXPECT_EQ(Utf16ToUtf8(u""), "");
 }
 
 TEST(Encoding, Windows1251WithCharacterReferences) {

@@ -148,8 +148,9 @@ TEST(GeneralNumberTextTest, FixedAndScientificForms) {
 }
 
 // The general form's digits are the 17 correctly rounded digits rounded to
-// 15, however they are found: checked on money amounts, values next to a
-// rounding step and doubles of every magnitude (random bit patterns).
+// 15, however they are found: checked on money amounts (whole cents of every
+// size), values next to a rounding step and doubles of every magnitude
+// (random bit patterns).
 TEST(GeneralNumberTextTest, FifteenDigitsOfTheLongForm) {
     // The digits and the decimal exponent of a general-form text ("1.5E-7").
     const auto readBack = [](const std::string& text) {
@@ -182,6 +183,12 @@ TEST(GeneralNumberTextTest, FifteenDigitsOfTheLongForm) {
         std::memcpy(&bits, &r, sizeof bits);
         if (std::isfinite(bits)) values.push_back(bits);
         values.push_back(std::nextafter(static_cast<double>(random() % 1000000) / 1000, 0.0));
+        // Whole cents of every size up to past 2^40 (about 1.1e12), either
+        // sign, and their neighbours, which are not whole cents.
+        const double cents = static_cast<double>(random() % 200000000000000) / 100 * (i % 2 ? -1 : 1);
+        values.push_back(cents);
+        values.push_back(std::nextafter(cents, 1e300));
+        values.push_back(static_cast<double>(random() % 1000) / 100);
     }
     for (double x : values) {
         if (x == 0) continue;
