@@ -38,21 +38,18 @@ int CorrNumFromText(const std::string& text) {
 
 namespace {
 
-// One row's texts, column by column; reused from row to row so that a row
-// costs no allocation once the buffers have grown.
-using RowTexts = std::array<std::string, kXMLFieldCount>;
+// The document line of one row, into `line`, whose texts keep their room
+// from row to row: its columns (cell(n), a view of the row's text in column
+// n), number-and-date cells split at the divider, dates through the
+// document's short-date test.
+template <class Cell>
+void FillInvoiceLine(const Cell& cell, const std::string& d, TXMLSalesBook& book, InvoiceLine& line) {
+    const NumberAndDate invoice = SplitNumberDate(cell(xfInvoice), d, false);
+    const NumberAndDate invoiceCorr = SplitNumberDate(cell(xfInvoiceCorr), d, true);
+    const NumberAndDate corrInvoice = SplitNumberDate(cell(xfCorrInvoice), d, true);
+    const NumberAndDate corrInvoiceCorr = SplitNumberDate(cell(xfCorrInvoiceCorr), d, true);
 
-// The document line of one row: its columns, number-and-date cells split at
-// the divider, dates through the document's short-date test.
-InvoiceLine InvoiceLineOfRow(const RowTexts& row, const std::string& d, TXMLSalesBook& book) {
-    const auto V = [&](TXMLFieldIndex n) -> const std::string& { return row[n]; };
-    const NumberAndDate invoice = SplitNumberDate(V(xfInvoice), d, false);
-    const NumberAndDate invoiceCorr = SplitNumberDate(V(xfInvoiceCorr), d, true);
-    const NumberAndDate corrInvoice = SplitNumberDate(V(xfCorrInvoice), d, true);
-    const NumberAndDate corrInvoiceCorr = SplitNumberDate(V(xfCorrInvoiceCorr), d, true);
-
-    InvoiceLine line;
-    line.rowNo = V(xfNo);
+    line.rowNo = cell(xfNo);
     line.invoiceNo = invoice.number;
     line.invoiceDate = book.CheckShortDate(invoice.date);
     line.correctionNo = invoiceCorr.number;
@@ -61,14 +58,19 @@ InvoiceLine InvoiceLineOfRow(const RowTexts& row, const std::string& d, TXMLSale
     line.correctiveDate = book.CheckShortDate(corrInvoice.date);
     line.correctiveCorrectionNo = corrInvoiceCorr.number;
     line.correctiveCorrectionDate = book.CheckShortDate(corrInvoiceCorr.date);
-    line.currencyCode = V(xfCurrency);
-    line.totalInCurrency = V(xfSumSFV);
-    line.total = V(xfSumSF);
-    line.sums = RateSums{V(xfSumSF20),    V(xfSumSF18),    V(xfSumSF10),    V(xfSumSF0),
-                         V(xfSumNDSSF20), V(xfSumNDSSF18), V(xfSumNDSSF10), V(xfSumTaxFree)};
-    line.operationCodes = V(xfOperCode);
-    line.goodsCode = V(xfCodeTov);
-    return line;
+    line.currencyCode = cell(xfCurrency);
+    line.totalInCurrency = cell(xfSumSFV);
+    line.total = cell(xfSumSF);
+    line.sums.base20 = cell(xfSumSF20);
+    line.sums.base18 = cell(xfSumSF18);
+    line.sums.base10 = cell(xfSumSF10);
+    line.sums.base0 = cell(xfSumSF0);
+    line.sums.tax20 = cell(xfSumNDSSF20);
+    line.sums.tax18 = cell(xfSumNDSSF18);
+    line.sums.tax10 = cell(xfSumNDSSF10);
+    line.sums.taxFree = cell(xfSumTaxFree);
+    line.operationCodes = cell(xfOperCode);
+    line.goodsCode = cell(xfCodeTov);
 }
 
 // The calls of one row on a document, with the error limit: the same on the
@@ -100,25 +102,30 @@ private:
     }
 
     bool WriteLines(size_t i, size_t rows, ProgressSink* progress) {
-        for (size_t n = 0; n < kXMLFieldCount && n < fields_.size(); ++n) row_[n].assign(fields_[n].StrValues[i]);
-        const auto V = [&](TXMLFieldIndex n) -> const std::string& { return row_[n]; };
-        if (!book_.WriteInvoice(InvoiceLineOfRow(row_, divider_, book_), options_.DataType)) return false;
+        // The row's text in a column (none beyond the map's columns), and the
+        // same as a string for the calls that take one.
+        const auto cell = [&](TXMLFieldIndex n) {
+            return static_cast<size_t>(n) < fields_.size() ? fields_[n].StrValues[i] : std::string_view();
+        };
+        const auto V = [&](TXMLFieldIndex n) -> const std::string& { return text_[n].assign(cell(n)); };
+        FillInvoiceLine(cell, divider_, book_, line_);
+        if (!book_.WriteInvoice(line_, options_.DataType)) return false;
         if (LimitReached()) return true;
 
-        if (!IsBlank(V(xfRegNom)))
+        if (!IsBlank(cell(xfRegNom)))
             book_.WriteSvedTovProsled(V(xfRegNom), V(xfOKEI), V(xfColTov), V(xfStoimTov), options_.DataType);
-        if (!IsBlank(V(xfCodeTov))) book_.WriteKodTov(V(xfCodeTov));
-        if (!IsBlank(V(xfPayDocs))) {
-            for (const NumberAndDate& doc : SplitPayDocs(V(xfPayDocs), divider_)) {
+        if (!IsBlank(cell(xfCodeTov))) book_.WriteKodTov(V(xfCodeTov));
+        if (!IsBlank(cell(xfPayDocs))) {
+            for (const NumberAndDate& doc : SplitPayDocs(cell(xfPayDocs), divider_)) {
                 book_.WritePayDoc(doc.number, doc.date);
                 if (OverLimit()) break;
             }
         }
         if (LimitReached()) return true;
 
-        const PartyIds buyer = SplitParty(V(xfBuyerInnKpp));
+        const PartyIds buyer = SplitParty(cell(xfBuyerInnKpp));
         if (buyer.present) book_.WriteBuyer(buyer.jurInn, buyer.jurKpp, buyer.fizInn, 1);
-        const PartyIds agent = SplitParty(V(xfAgentInnKpp));
+        const PartyIds agent = SplitParty(cell(xfAgentInnKpp));
         if (agent.present) book_.WriteBuyer(agent.jurInn, agent.jurKpp, agent.fizInn, 2);
         if (LimitReached()) return true;
 
@@ -132,7 +139,10 @@ private:
     LocatingLog& log_;
     ExtraChecks& extra_;
     TXMLSalesBook& book_;
-    RowTexts row_;
+    // Reused from row to row, so that a row costs no allocation once their
+    // texts have grown.
+    InvoiceLine line_;
+    std::array<std::string, kXMLFieldCount> text_;
 };
 
 // A run of rows converted on a document of its own: its lines, findings and
