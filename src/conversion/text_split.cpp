@@ -30,7 +30,12 @@ bool FindMarker(std::string_view text, std::string_view marker, size_t& begin, s
         end = begin + marker.size();
         return begin != std::string_view::npos;
     }
-    const std::string upperMarker = UpperCase(marker);
+    // The run's one divider, upper-cased once.
+    thread_local std::string lastMarker, upperMarker;
+    if (marker != lastMarker) {
+        lastMarker = marker;
+        upperMarker = UpperCase(marker);
+    }
     if (const int found = FindUpperCased(text, upperMarker, begin, end); found >= 0) return found == 1;
     // Text that is not UTF-8: upper-cased whole and searched.
     const std::string upperText = UpperCase(text);

@@ -130,16 +130,20 @@ bool TXMLSalesBook::CheckNumber(const std::string& aValue, std::string_view aRul
         return false;
     }
     // A comma stands for the point, in the value and in the rule.
-    constexpr std::string_view kPoints = ".,";
+    const auto findPoint = [](std::string_view s, size_t from) {
+        for (size_t i = from; i < s.size(); ++i)
+            if (s[i] == '.' || s[i] == ',') return i;
+        return std::string_view::npos;
+    };
     const std::string_view value = aValue;
-    const size_t point = value.find_first_of(kPoints);
-    if (point != std::string::npos && value.find_first_of(kPoints, point + 1) != std::string::npos) {
+    const size_t point = findPoint(value, 0);
+    if (point != std::string::npos && findPoint(value, point + 1) != std::string::npos) {
         ReportRow(": Строка \"" + aValue +
                   "\" не может быть отформатирована как число - в ней содержится более одного разделителя!" +
                   std::string(aSuffix));
         return false;
     }
-    const size_t rulePoint = aRule.find_first_of(kPoints);
+    const size_t rulePoint = findPoint(aRule, 0);
     const int total = RuleInt(aRule.substr(0, rulePoint));
     const int decimals = rulePoint == std::string::npos ? 0 : RuleInt(aRule.substr(rulePoint + 1));
     const std::string_view intPart = value.substr(0, point);
@@ -177,16 +181,23 @@ bool TXMLSalesBook::CheckDate(const std::string& aDate, bool aReport, std::strin
 
 std::string TXMLSalesBook::CheckShortDate(const std::string& aStrDate) {
     if (IsBlank(aStrDate)) return aStrDate;
+    // Blanks and slashes dropped, commas as ";": most dates hold none of them
+    // and are read as they stand.
+    const bool asItStands = std::none_of(aStrDate.begin(), aStrDate.end(),
+                                         [](char c) { return c == ' ' || c == '/' || c == ','; });
     std::string t;
-    for (char c : aStrDate) {
-        if (c == ' ' || c == '/') continue;
-        t += c == ',' ? ';' : c;
+    if (!asItStands) {
+        for (char c : aStrDate) {
+            if (c == ' ' || c == '/') continue;
+            t += c == ',' ? ';' : c;
+        }
     }
-    if (t.find(';') != std::string::npos) return aStrDate;
+    const std::string& text = asItStands ? aStrDate : t;
+    if (text.find(';') != std::string::npos) return aStrDate;
     // The date's own form decides, in force mode too: the answer of a silent
     // CheckDate is true for any text there, and no year would be widened.
-    if (ReadDateForm(t).fault == DateFault::None) return aStrDate;
-    const std::u32string cps = CodePoints(t);
+    if (ReadDateForm(text).fault == DateFault::None) return aStrDate;
+    const std::u32string cps = CodePoints(text);
     if (cps.size() == 8) {
         std::string t2;
         for (size_t i = 0; i < 6; ++i) AppendUtf8(t2, cps[i]);
