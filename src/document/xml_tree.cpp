@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -20,7 +21,9 @@ namespace {
 // length (cheaper than hashing every byte); whole names are compared.
 class NameTable {
 public:
-    void Append(std::string& out, std::string_view name) {
+    // The name's bytes: kept in the table, or in `spare` when it is full
+    // (more names than the program has).
+    std::string_view Encoded(std::string_view name, std::string& spare) {
         size_t at = Hash(name);
         for (size_t probe = 0; probe < kSlots; ++probe, at = (at + 1) % kSlots) {
             Entry& entry = entries_[at];
@@ -28,15 +31,12 @@ public:
                 if (used_ >= kSlots / 2) break;
                 entry = {true, std::string(name), EncodeWindows1251(name)};
                 ++used_;
-                out += entry.encoded;
-                return;
+                return entry.encoded;
             }
-            if (entry.name == name) {
-                out += entry.encoded;
-                return;
-            }
+            if (entry.name == name) return entry.encoded;
         }
-        out += EncodeWindows1251(name);  // more names than the program has: not kept
+        spare = EncodeWindows1251(name);
+        return spare;
     }
 
 private:
@@ -57,9 +57,14 @@ private:
     size_t used_ = 0;
 };
 
-void AppendName(std::string& out, std::string_view name) {
+std::string_view EncodedName(std::string_view name, std::string& spare) {
     thread_local NameTable table;
-    table.Append(out, name);
+    return table.Encoded(name, spare);
+}
+
+void AppendName(std::string& out, std::string_view name) {
+    std::string spare;
+    out += EncodedName(name, spare);
 }
 
 // Room made at an element's first attribute: a line of the book has about
@@ -77,41 +82,62 @@ constexpr std::array<bool, 256> kPlain = [] {
 }();
 bool IsPlain(unsigned char c) { return kPlain[c]; }
 
-// Escapes the UTF-8 value and appends it to out, in UTF-8 or, with
-// windows1251, as windows-1251 bytes in the same pass.
-void Escape(std::string_view value, bool attribute, std::string& out, bool windows1251) {
+// The most bytes one byte of a value can take escaped: a byte that is not
+// UTF-8 reads as U+FFFD, "&#65533;" in windows-1251.
+constexpr size_t kEscapedPerByte = 8;
+
+char* Put(char* out, std::string_view bytes) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+}
+
+// Escapes the UTF-8 value at out, which has room for kEscapedPerByte bytes
+// per byte of it, in UTF-8 or, with windows1251, as windows-1251 bytes in
+// the same pass; returns the end.
+char* EscapeAt(char* out, std::string_view value, bool attribute, bool windows1251) {
     for (size_t pos = 0; pos < value.size();) {
-        size_t start = pos;
-        while (pos < value.size() && IsPlain(static_cast<unsigned char>(value[pos]))) ++pos;
-        if (pos > start) {
-            out.append(value.data() + start, pos - start);
+        const unsigned char c = static_cast<unsigned char>(value[pos]);
+        if (IsPlain(c)) {
+            *out++ = static_cast<char>(c);
+            ++pos;
             continue;
         }
-        char32_t cp = NextCodePoint(value, pos);
+        const size_t start = pos;
+        const char32_t cp = NextCodePoint(value, pos);
         switch (cp) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"':
-            if (attribute)
-                out += "&quot;";
-            else
-                out += '"';
-            break;
+        case '&': out = Put(out, "&amp;"); break;
+        case '<': out = Put(out, "&lt;"); break;
+        case '>': out = Put(out, "&gt;"); break;
+        case '"': out = attribute ? Put(out, "&quot;") : Put(out, "\""); break;
         // Kept as references in attributes so that a reader's value
         // normalisation does not turn them into spaces.
-        case 0x09: out += attribute ? "&#9;" : "\t"; break;
-        case 0x0A: out += attribute ? "&#10;" : "\n"; break;
-        case 0x0D: out += "&#13;"; break;
+        case 0x09: out = Put(out, attribute ? "&#9;" : "\t"); break;
+        case 0x0A: out = Put(out, attribute ? "&#10;" : "\n"); break;
+        case 0x0D: out = Put(out, "&#13;"); break;
         default:
-            if (!IsXmlChar(cp))
-                out += ' ';
-            else if (windows1251)
-                AppendWindows1251(out, cp);
-            else
-                out.append(value.data() + start, pos - start);
+            if (!IsXmlChar(cp)) {
+                *out++ = ' ';
+            } else if (!windows1251) {
+                out = Put(out, value.substr(start, pos - start));
+            } else if (const unsigned char byte = Windows1251Byte(cp); byte != 0) {
+                *out++ = static_cast<char>(byte);
+            } else {
+                // Not in the code page: a character reference.
+                out = Put(out, "&#");
+                out = std::to_chars(out, out + 8, static_cast<uint32_t>(cp)).ptr;
+                *out++ = ';';
+            }
         }
     }
+    return out;
+}
+
+// The same appended to out.
+void Escape(std::string_view value, bool attribute, std::string& out, bool windows1251) {
+    const size_t at = out.size();
+    out.resize(at + value.size() * kEscapedPerByte);
+    char* end = EscapeAt(out.data() + at, value, attribute, windows1251);
+    out.resize(static_cast<size_t>(end - out.data()));
 }
 
 }  // namespace
@@ -224,37 +250,57 @@ std::string XmlElement::Serialize(int depth) const {
     return out;
 }
 
+char* XmlElementWriter::Room(size_t bytes) {
+    if (out_.size() - used_ < bytes) out_.resize(std::max(out_.size() * 2, used_ + bytes + 1024));
+    return out_.data() + used_;
+}
+
 void XmlElementWriter::Start(std::string_view name, int depth) {
-    out_.clear();
+    used_ = 0;
     open_.clear();
     depth_ = depth;
-    out_ += '<';
-    open_.push_back({out_.size(), 0, false});
-    AppendName(out_, name);
-    open_.back().nameSize = out_.size() - open_.back().nameAt;
+    StartTag(name, false);
+}
+
+void XmlElementWriter::StartTag(std::string_view name, bool onNewLine) {
+    std::string spare;
+    const std::string_view encoded = EncodedName(name, spare);
+    const size_t indent = onNewLine ? static_cast<size_t>(depth_) * 2 + open_.size() * 2 : 0;
+    char* p = Room(2 + indent + 1 + encoded.size());
+    if (onNewLine) {
+        p = Put(p, kXmlLineBreak);
+        std::memset(p, ' ', indent);
+        p += indent;
+    }
+    *p++ = '<';
+    const size_t nameAt = static_cast<size_t>(p - out_.data());
+    p = Put(p, encoded);
+    used_ = static_cast<size_t>(p - out_.data());
+    open_.push_back({nameAt, encoded.size(), false});
 }
 
 void XmlElementWriter::Open(int level, std::string_view name) {
     while (open_.size() > static_cast<size_t>(level)) FinishInnermost();
     OpenElement& parent = open_.back();
     if (!parent.hasChildren) {
-        out_ += '>';
+        *Room(1) = '>';
+        ++used_;
         parent.hasChildren = true;
     }
-    out_ += kXmlLineBreak;
-    AppendIndent(out_, depth_ + level);
-    out_ += '<';
-    const size_t nameAt = out_.size();
-    AppendName(out_, name);
-    open_.push_back({nameAt, out_.size() - nameAt, false});
+    StartTag(name, true);
 }
 
 void XmlElementWriter::Attribute(std::string_view name, std::string_view value) {
-    out_ += ' ';
-    AppendName(out_, name);
-    out_ += "=\"";
-    Escape(value, true, out_, true);
-    out_ += '"';
+    std::string spare;
+    const std::string_view encoded = EncodedName(name, spare);
+    char* p = Room(encoded.size() + 4 + value.size() * kEscapedPerByte);
+    *p++ = ' ';
+    p = Put(p, encoded);
+    *p++ = '=';
+    *p++ = '"';
+    p = EscapeAt(p, value, true, true);
+    *p++ = '"';
+    used_ = static_cast<size_t>(p - out_.data());
 }
 
 void XmlElementWriter::TextElement(int level, std::string_view name, std::string_view text) {
@@ -262,30 +308,36 @@ void XmlElementWriter::TextElement(int level, std::string_view name, std::string
     if (text.empty()) return;  // finished as an empty-element tag
     const OpenElement element = open_.back();
     open_.pop_back();
-    out_ += '>';
-    Escape(text, false, out_, true);
-    out_ += "</";
-    out_.append(out_, element.nameAt, element.nameSize);
-    out_ += '>';
+    char* p = Room(1 + text.size() * kEscapedPerByte + 3 + element.nameSize);
+    *p++ = '>';
+    p = EscapeAt(p, text, false, true);
+    p = Put(p, "</");
+    p = Put(p, std::string_view(out_.data() + element.nameAt, element.nameSize));
+    *p++ = '>';
+    used_ = static_cast<size_t>(p - out_.data());
 }
 
 void XmlElementWriter::FinishInnermost() {
     const OpenElement element = open_.back();
     open_.pop_back();
     if (!element.hasChildren) {
-        out_ += "/>";
+        used_ = static_cast<size_t>(Put(Room(2), "/>") - out_.data());
         return;
     }
-    out_ += kXmlLineBreak;
-    AppendIndent(out_, depth_ + static_cast<int>(open_.size()));
-    out_ += "</";
-    out_.append(out_, element.nameAt, element.nameSize);
-    out_ += '>';
+    const size_t indent = static_cast<size_t>(depth_) * 2 + open_.size() * 2;
+    char* p = Room(2 + indent + 3 + element.nameSize);
+    p = Put(p, kXmlLineBreak);
+    std::memset(p, ' ', indent);
+    p += indent;
+    p = Put(p, "</");
+    p = Put(p, std::string_view(out_.data() + element.nameAt, element.nameSize));
+    *p++ = '>';
+    used_ = static_cast<size_t>(p - out_.data());
 }
 
 std::string_view XmlElementWriter::Finish() {
     while (!open_.empty()) FinishInnermost();
-    return out_;
+    return std::string_view(out_.data(), used_);
 }
 
 std::string EscapeXmlAttribute(std::string_view value) {

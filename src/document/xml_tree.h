@@ -131,8 +131,15 @@ private:
         bool hasChildren;
     };
     void FinishInnermost();
+    // Writes the start of a tag ("<" and the name), on a new line indented
+    // for the level below the open elements when onNewLine, and opens it.
+    void StartTag(std::string_view name, bool onNewLine);
+    // Makes room for `bytes` more bytes after the used ones; where they go.
+    char* Room(size_t bytes);
 
+    // The bytes written are the first used_ of out_; the rest is room.
     std::string out_;
+    size_t used_ = 0;
     std::vector<OpenElement> open_;
     int depth_ = 0;
 };

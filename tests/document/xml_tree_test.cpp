@@ -128,9 +128,18 @@ TEST(XmlTree, WriterGivesTheTreesBytes) {
          {S::kOpen, 2, "СведЮЛ", ""},
          {S::kText, 1, "КодВидОпер", "02"}},
         {{S::kOpen, 0, "Line", ""}, {S::kOpen, 1, "Child", ""}, {S::kOpen, 2, "Grandchild", ""}},
+        // Characters outside the code page as references, bytes that are not
+        // UTF-8, and values that grow the most when escaped.
+        {{S::kOpen, 0, "КнПродСтр", ""},
+         {S::kAttribute, 0, "A", "€ Αλφα 𝄞 \xFF\xC3"},
+         {S::kAttribute, 0, "B", std::string(300, '\xFF')},
+         {S::kAttribute, 0, "C", std::string(300, '"')},
+         {S::kText, 1, "T", std::string(300, '\xFF') + "Ω"}},
     };
     XmlElementWriter writer;
     EXPECT_FALSE(writer.Started());
+    EXPECT_NE(ByWriter(writer, cases.back(), 0).find("A=\"\x88 &#913;&#955;&#966;&#945; &#119070; &#65533;&#65533;\""),
+              std::string::npos);
     for (size_t i = 0; i < cases.size(); ++i) {
         for (int depth : {0, 3}) {
             SCOPED_TRACE(testing::Message() << "case " << i << ", depth " << depth);
