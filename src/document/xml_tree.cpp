@@ -353,7 +353,17 @@ std::string EscapeXmlText(std::string_view value) {
 }
 
 long FirstXmlIllegalChar(std::string_view value) {
-    for (size_t pos = 0; pos < value.size();) {
+    size_t pos = 0;
+    // Eight bytes at a time while all are 0x20..0x7F: none has its top bit
+    // set, and none is below 0x20 (the word less 0x20 in every byte borrows
+    // into the top bit of the first such byte).
+    for (; pos + 8 <= value.size(); pos += 8) {
+        uint64_t word;
+        std::memcpy(&word, value.data() + pos, 8);
+        constexpr uint64_t kTop = 0x8080808080808080u, kSpaces = 0x2020202020202020u;
+        if ((word & kTop) | ((word - kSpaces) & ~word & kTop)) break;
+    }
+    while (pos < value.size()) {
         const unsigned char c = static_cast<unsigned char>(value[pos]);
         if (c >= 0x20 && c < 0x80) {
             ++pos;

@@ -1,11 +1,14 @@
 // The element tree's serializer: names and values in windows-1251, escaping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/encoding.h"
+#include "common/text.h"
 #include "document/xml_tree.h"
 
 namespace quill {
@@ -38,6 +41,39 @@ TEST(XmlTree, ManyNames) {
             element.SetAttribute("Атр" + std::to_string(i), "x");
             ASSERT_EQ(element.Serialize(0), EncodeWindows1251("<" + name + " Атр" + std::to_string(i) + "=\"x\"/>"));
         }
+    }
+}
+
+// The first character XML cannot carry, found eight bytes at a time, against
+// a reading code point by code point: random texts of printable ASCII with a
+// few controls, tabs, line breaks, Cyrillic, U+FFFE and broken UTF-8 anywhere.
+TEST(XmlTree, FirstIllegalCharacter) {
+    const std::string pieces[] = {"a", "7", " ", "~", "\x7F", "\t", "\n", "\r", "\x1F", std::string(1, '\0'),
+                                  "я", "\xEF\xBF\xBE", "\xFF", "\xD0"};
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto random = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const size_t length = random() % 40;
+        // Mostly plain ASCII, as values are.
+        for (size_t k = 0; k < length; ++k) text += random() % 8 ? pieces[random() % 4] : pieces[random() % 14];
+        long expected = -1;
+        for (size_t pos = 0; pos < text.size();) {
+            const char32_t cp = NextCodePoint(text, pos);
+            if (!IsXmlChar(cp)) {
+                expected = static_cast<long>(cp);
+                break;
+            }
+        }
+        ASSERT_EQ(FirstXmlIllegalChar(text), expected) << testing::PrintToString(text);
+        ASSERT_EQ(IsAscii(text), std::all_of(text.begin(), text.end(), [](char c) {
+                      return static_cast<unsigned char>(c) < 0x80;
+                  })) << testing::PrintToString(text);
     }
 }
 
