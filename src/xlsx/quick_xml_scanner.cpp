@@ -309,10 +309,13 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
         attr.QName = qname;
         attr.Prefix = prefix;
         attr.Local = prefix ? qname.substr(prefix + 1) : qname;
-        q = SkipSpace(q + attrSize, end);
+        // Most writers put no space around "=".
+        q += attrSize;
+        if (q < end && *q != '=') q = SkipSpace(q, end);
         if (q >= end) return 0;
         if (*q != '=') return kUnsure;
-        q = SkipSpace(q + 1, end);
+        ++q;
+        if (q < end && *q != '"' && *q != '\'') q = SkipSpace(q, end);
         if (q >= end) return 0;
         const char quote = *q;
         if (quote != '"' && quote != '\'') return kUnsure;
@@ -366,7 +369,10 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
     // Duplicates, or attributes alike once their prefixes are resolved.
     for (size_t i = 1; i < attrs; ++i)
         for (size_t j = 0; j < i; ++j)
-            if (tag[j].Local == tag[i].Local && tag[j].Declaration == tag[i].Declaration) return kUnsure;
+            // Names are not empty: their first bytes tell most apart at once.
+            if (tag[j].Local[0] == tag[i].Local[0] && tag[j].Local == tag[i].Local &&
+                tag[j].Declaration == tag[i].Declaration)
+                return kUnsure;
 
     // Namespaces: declarations are taken first, as they hold for the whole
     // tag; libxml2 refuses what is checked here, or takes it as not
