@@ -219,8 +219,16 @@ size_t TQuickXmlScanner::Text(const char* p, const char* end, bool last) {
     }
     const char* q = p;
     const char* run = p;  // the plain bytes not yet handed over
+    // Text with references is joined in FPiece, decoded, and handed over at
+    // once (text such as "&#1050;&#1085;..." holds one in every few bytes).
+    FPiece.clear();
     const auto flush = [&] {
-        if (q > run) FHandler.OnText(std::string_view(run, static_cast<size_t>(q - run)));
+        if (!FPiece.empty()) {
+            FPiece.append(run, static_cast<size_t>(q - run));
+            FHandler.OnText(FPiece);
+        } else if (q > run) {
+            FHandler.OnText(std::string_view(run, static_cast<size_t>(q - run)));
+        }
     };
     while (q < end) {
         if (Is(*q, kTextPlain)) {
@@ -231,15 +239,15 @@ size_t TQuickXmlScanner::Text(const char* p, const char* end, bool last) {
         if (b == '<') break;
         size_t n = 0;
         if (b == '&') {
-            FPiece.clear();
+            const size_t joined = FPiece.size();
+            FPiece.append(run, static_cast<size_t>(q - run));
             n = Reference(q, end, FPiece);
             if (n != 0 && n != kUnsure) {
-                flush();
-                FHandler.OnText(FPiece);
                 q += n;
                 run = q;
                 continue;
             }
+            FPiece.resize(joined);
         } else if (b == ']') {
             if (end - q >= 3) {
                 if (q[1] == ']' && q[2] == '>') return kUnsure;

@@ -76,7 +76,7 @@ private:
     std::vector<TAttr> FAttrs;
     std::vector<std::string> FValues;       // decoded attribute values
     std::vector<TSaxAttribute> FOut;
-    std::string FPiece;                     // a decoded reference of text
+    std::string FPiece;                     // text with its references decoded
 };
 
 }  // namespace quill
