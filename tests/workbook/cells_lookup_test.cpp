@@ -26,6 +26,21 @@ void ExpectAllFound(TCells& cells, const std::vector<std::pair<uint32_t, uint32_
             TCell cell;
             EXPECT_EQ(cells.FindCell(row, col, cell), held.count({row, col}) == 1) << row << "," << col;
         }
+    // As the sheet reader goes: the next row's number first, then this row's
+    // values; and lookups anywhere, near and far.
+    for (uint32_t row = 0; row < 410; ++row) {
+        TCell cell;
+        EXPECT_EQ(cells.FindCell(row + 1, 0, cell), held.count({row + 1, 0}) == 1) << row + 1;
+        for (uint32_t col : {0u, 1u, 2u, 5u, 7u})
+            EXPECT_EQ(cells.FindCell(row, col, cell), held.count({row, col}) == 1) << row << "," << col;
+    }
+    uint32_t state = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const uint32_t row = (state >> 8) % 420, col = (state >> 4) % 8;
+        TCell cell;
+        ASSERT_EQ(cells.FindCell(row, col, cell), held.count({row, col}) == 1) << row << "," << col;
+    }
 }
 
 TEST(CellsLookupTest, CellsInAndOutOfFileOrderAreFoundAlike) {
