@@ -57,27 +57,30 @@ for candidate in /usr/bin/python3 python3; do
     if "$candidate" -c "import xlwt" 2>/dev/null; then py="$candidate"; break; fi
 done
 if [ -n "$py" ]; then
-    "$py" "$root/bench/make_big_book.py" 30000 "$out/books/big.xls" >/dev/null
+    "$py" "$root/bench/make_big_book.py" 60000 "$out/books/big.xls" >/dev/null
     { echo "file;inn;kpp;mri;ifns"; for i in 1 2 3; do echo "big.xls;7701234567;770101001;7701;7702"; done; } \
         >"$out/books/big.csv"
     mkdir -p "$out/stop"
     "$cli" batch "$out/books/big.csv" --out "$out/stop" --jobs 1 >"$out/stop.txt" 2>&1 &
     pid=$!
-    # Once the handler is in place (the batch has begun), interrupt it.
-    "$py" - "$pid" <<'PY'
+    # Once the handler is in place and the first book has been read in (its
+    # conversion is under way: a fixed delay would race a fast conversion),
+    # interrupt it.
+    "$py" - "$pid" "$(stat -c %s "$out/books/big.xls")" <<'PY'
 import os, signal, sys, time
-pid = int(sys.argv[1])
+pid, size = int(sys.argv[1]), int(sys.argv[2])
 while True:
     try:
         with open(f"/proc/{pid}/status") as status:
             caught = next(int(l.split()[1], 16) for l in status if l.startswith("SigCgt:"))
+        with open(f"/proc/{pid}/io") as io:
+            read = next(int(l.split()[1]) for l in io if l.startswith("rchar:"))
     except (OSError, StopIteration):
         sys.exit(1)
-    if caught & (1 << (signal.SIGINT - 1)):
-        time.sleep(0.2)
+    if caught & (1 << (signal.SIGINT - 1)) and read >= size:
         os.kill(pid, signal.SIGINT)
         sys.exit(0)
-    time.sleep(0.005)
+    time.sleep(0.002)
 PY
     wait "$pid"
     status=$?

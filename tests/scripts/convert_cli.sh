@@ -65,22 +65,24 @@ while True:
 PY
 }
 # Sends the signal once the process catches it (its handler is in place:
-# the run has begun), however slowly the process starts.
+# the run has begun) and has read the book in (its conversion is under way),
+# however slowly the process starts and however fast it converts.
 signal_when_caught() {  # signal_when_caught SIGNAL
-    "$py" - "$pid" "$1" <<'PY'
+    "$py" - "$pid" "$1" "$(stat -c %s "$book")" <<'PY'
 import os, signal, sys, time
-pid, sig = int(sys.argv[1]), getattr(signal, "SIG" + sys.argv[2])
+pid, sig, size = int(sys.argv[1]), getattr(signal, "SIG" + sys.argv[2]), int(sys.argv[3])
 while True:
     try:
         with open(f"/proc/{pid}/status") as status:
             caught = next(int(l.split()[1], 16) for l in status if l.startswith("SigCgt:"))
+        with open(f"/proc/{pid}/io") as io:
+            read = next(int(l.split()[1]) for l in io if l.startswith("rchar:"))
     except (OSError, StopIteration):
         sys.exit(1)  # the process has ended
-    if caught & (1 << (sig - 1)):
-        time.sleep(0.2)  # well into reading the book
+    if caught & (1 << (sig - 1)) and read >= size:
         os.kill(pid, sig)
         sys.exit(0)
-    time.sleep(0.005)
+    time.sleep(0.002)
 PY
 }
 finish() {  # waits for $pid -> $status
