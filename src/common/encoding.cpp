@@ -3,6 +3,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <charconv>
 #include <memory>
 #include <string>
 
@@ -63,14 +64,21 @@ unsigned char Windows1251Byte(char32_t cp) {
     return 0;
 }
 
-void AppendWindows1251(std::string& out, char32_t cp) {
+char* WriteWindows1251(char* p, char32_t cp) {
     if (const unsigned char byte = Windows1251Byte(cp); byte != 0 || cp == 0) {
-        out += static_cast<char>(byte);
-        return;
+        *p++ = static_cast<char>(byte);
+        return p;
     }
-    out += "&#";
-    out += std::to_string(static_cast<uint32_t>(cp));
-    out += ';';
+    *p++ = '&';
+    *p++ = '#';
+    p = std::to_chars(p, p + 7, static_cast<uint32_t>(cp)).ptr;
+    *p++ = ';';
+    return p;
+}
+
+void AppendWindows1251(std::string& out, char32_t cp) {
+    char bytes[kWindows1251CharRoom];
+    out.append(bytes, static_cast<size_t>(WriteWindows1251(bytes, cp) - bytes));
 }
 
 void AppendWindows1251(std::string& out, std::string_view utf8) {

@@ -15,6 +15,10 @@ std::string EncodeWindows1251(std::string_view utf8);
 void AppendWindows1251(std::string& out, std::string_view utf8);
 // One decoded character, appended to out as its byte or its reference.
 void AppendWindows1251(std::string& out, char32_t cp);
+// The same written at p, which has room for kWindows1251CharRoom bytes
+// ("&#1114111;"); returns the end.
+inline constexpr size_t kWindows1251CharRoom = 10;
+char* WriteWindows1251(char* p, char32_t cp);
 
 // windows-1251 bytes -> UTF-8.
 std::string DecodeWindows1251(std::string_view bytes);

@@ -253,7 +253,7 @@ void TXMLSalesBook::WriteSvedTovProsled(const std::string& aRegNom, const std::s
     if (!FLine.Started()) return;
     FLine.Open(1, "СвРегНом");
     auto set = [&](const char* name, const std::string& value, bool passed, const char* suffix) {
-        if (passed && XmlSafe(value, name, suffix)) FLine.Attribute(name, value);
+        if (passed) SetLineAttr(name, value, suffix);
     };
     const char* suffix = " (ошибка в столбце \"Регистрационный номер декларации на товары\")";
     FField = "РегНомПросл";

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -83,8 +82,10 @@ constexpr std::array<bool, 256> kPlain = [] {
 bool IsPlain(unsigned char c) { return kPlain[c]; }
 
 // The most bytes one byte of a value can take escaped: a byte that is not
-// UTF-8 reads as U+FFFD, "&#65533;" in windows-1251.
+// UTF-8 reads as U+FFFD, "&#65533;" in windows-1251 (a character of two to
+// four bytes takes at most kWindows1251CharRoom).
 constexpr size_t kEscapedPerByte = 8;
+static_assert(kWindows1251CharRoom <= 2 * kEscapedPerByte);
 
 char* Put(char* out, std::string_view bytes) {
     std::memcpy(out, bytes.data(), bytes.size());
@@ -117,15 +118,10 @@ char* EscapeAt(char* out, std::string_view value, bool attribute, bool windows12
         default:
             if (!IsXmlChar(cp)) {
                 *out++ = ' ';
-            } else if (!windows1251) {
-                out = Put(out, value.substr(start, pos - start));
-            } else if (const unsigned char byte = Windows1251Byte(cp); byte != 0) {
-                *out++ = static_cast<char>(byte);
+            } else if (windows1251) {
+                out = WriteWindows1251(out, cp);
             } else {
-                // Not in the code page: a character reference.
-                out = Put(out, "&#");
-                out = std::to_chars(out, out + 8, static_cast<uint32_t>(cp)).ptr;
-                *out++ = ';';
+                out = Put(out, value.substr(start, pos - start));
             }
         }
     }
@@ -265,13 +261,8 @@ void XmlElementWriter::Start(std::string_view name, int depth) {
 void XmlElementWriter::StartTag(std::string_view name, bool onNewLine) {
     std::string spare;
     const std::string_view encoded = EncodedName(name, spare);
-    const size_t indent = onNewLine ? static_cast<size_t>(depth_) * 2 + open_.size() * 2 : 0;
-    char* p = Room(2 + indent + 1 + encoded.size());
-    if (onNewLine) {
-        p = Put(p, kXmlLineBreak);
-        std::memset(p, ' ', indent);
-        p += indent;
-    }
+    char* p = Room(2 + Indent() + 1 + encoded.size());
+    if (onNewLine) p = PutBreak(p);
     *p++ = '<';
     const size_t nameAt = static_cast<size_t>(p - out_.data());
     p = Put(p, encoded);
@@ -311,10 +302,7 @@ void XmlElementWriter::TextElement(int level, std::string_view name, std::string
     char* p = Room(1 + text.size() * kEscapedPerByte + 3 + element.nameSize);
     *p++ = '>';
     p = EscapeAt(p, text, false, true);
-    p = Put(p, "</");
-    p = Put(p, std::string_view(out_.data() + element.nameAt, element.nameSize));
-    *p++ = '>';
-    used_ = static_cast<size_t>(p - out_.data());
+    used_ = static_cast<size_t>(PutEndTag(p, element) - out_.data());
 }
 
 void XmlElementWriter::FinishInnermost() {
@@ -324,15 +312,22 @@ void XmlElementWriter::FinishInnermost() {
         used_ = static_cast<size_t>(Put(Room(2), "/>") - out_.data());
         return;
     }
-    const size_t indent = static_cast<size_t>(depth_) * 2 + open_.size() * 2;
-    char* p = Room(2 + indent + 3 + element.nameSize);
+    char* p = Room(2 + Indent() + 3 + element.nameSize);
+    used_ = static_cast<size_t>(PutEndTag(PutBreak(p), element) - out_.data());
+}
+
+char* XmlElementWriter::PutBreak(char* p) const {
+    const size_t indent = Indent();
     p = Put(p, kXmlLineBreak);
     std::memset(p, ' ', indent);
-    p += indent;
+    return p + indent;
+}
+
+char* XmlElementWriter::PutEndTag(char* p, const OpenElement& element) const {
     p = Put(p, "</");
     p = Put(p, std::string_view(out_.data() + element.nameAt, element.nameSize));
     *p++ = '>';
-    used_ = static_cast<size_t>(p - out_.data());
+    return p;
 }
 
 std::string_view XmlElementWriter::Finish() {

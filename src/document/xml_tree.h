@@ -136,6 +136,12 @@ private:
     void StartTag(std::string_view name, bool onNewLine);
     // Makes room for `bytes` more bytes after the used ones; where they go.
     char* Room(size_t bytes);
+    // The indentation of the level below the open elements, in spaces.
+    size_t Indent() const { return static_cast<size_t>(depth_) * 2 + open_.size() * 2; }
+    // At p: a line break and the indentation of the level below the open
+    // elements; the end tag of `element`. Each returns the end.
+    char* PutBreak(char* p) const;
+    char* PutEndTag(char* p, const OpenElement& element) const;
 
     // The bytes written are the first used_ of out_; the rest is room.
     std::string out_;

@@ -9,6 +9,7 @@
 
 #include "common/encoding.h"
 #include "document/sales_book.h"
+#include "../tools/xorshift.h"
 
 namespace quill {
 namespace {
@@ -65,13 +66,8 @@ TEST(SumReading, ParseLocaleFloat) {
 // Every decimal reads as strtold reads it, to the last bit of the long
 // double: short ones, 19 and 20 digits, signs, zeros and points anywhere.
 TEST(SumReading, ParseLocaleFloatAsStrtold) {
-    uint64_t state = 0x9E3779B97F4A7C15u;
-    const auto random = [&](uint64_t n) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state % n;
-    };
+    test::XorShift bits(0x9E3779B97F4A7C15u);
+    const auto random = [&](uint64_t n) { return bits() % n; };
     for (int i = 0; i < 200000; ++i) {
         std::string text = random(3) == 0 ? "-" : random(5) == 0 ? "+" : "";
         const size_t count = 1 + random(i % 10 == 0 ? 22 : 12);

@@ -10,6 +10,7 @@
 #include "common/encoding.h"
 #include "common/text.h"
 #include "document/xml_tree.h"
+#include "../tools/xorshift.h"
 
 namespace quill {
 namespace {
@@ -50,13 +51,7 @@ TEST(XmlTree, ManyNames) {
 TEST(XmlTree, FirstIllegalCharacter) {
     const std::string pieces[] = {"a", "7", " ", "~", "\x7F", "\t", "\n", "\r", "\x1F", std::string(1, '\0'),
                                   "я", "\xEF\xBF\xBE", "\xFF", "\xD0"};
-    uint64_t state = 0x9E3779B97F4A7C15u;
-    const auto random = [&] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    test::XorShift random(0x9E3779B97F4A7C15u);
     for (int i = 0; i < 20000; ++i) {
         std::string text;
         const size_t length = random() % 40;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../tools/xorshift.h"
+
 namespace quill {
 namespace {
 
@@ -169,13 +171,7 @@ TEST(GeneralNumberTextTest, FifteenDigitsOfTheLongForm) {
         return d;
     };
     std::vector<double> values = {0.15, 2.675, 1.005, 0.1 + 0.2, 9.9999999999999995, 123456.785, 1e-300, 1.7e308, 5e-324, 2.5e-310};
-    uint64_t state = 88172645463325252u;
-    const auto random = [&] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    test::XorShift random(88172645463325252u);
     for (int i = 0; i < 100000; ++i) {
         values.push_back(static_cast<double>(static_cast<int64_t>(random() % 10000000000)) / 100);
         double bits;
