@@ -74,6 +74,22 @@ public:
         text_.append(text);
         ends_.push_back(static_cast<uint32_t>(text_.size()));
     }
+    // The texts of another column after these.
+    void append(const TextColumn& other) {
+        if (other.ends_.empty()) {
+            if (!ends_.empty()) ends_.resize(ends_.size() + other.size_, static_cast<uint32_t>(text_.size()));
+            size_ += other.size_;
+            return;
+        }
+        CheckRoom(text_.size(), other.text_.size());
+        if (ends_.empty()) ends_.assign(size_, 0);
+        const uint32_t base = static_cast<uint32_t>(text_.size());
+        text_.append(other.text_);
+        const size_t held = ends_.size();
+        ends_.resize(held + other.ends_.size());  // grows as push_back does
+        for (size_t i = 0; i < other.ends_.size(); ++i) ends_[held + i] = base + other.ends_[i];
+        size_ += other.size_;
+    }
     // Replaces the last text.
     void set_back(std::string_view text) {
         if (text.empty() && ends_.empty()) return;

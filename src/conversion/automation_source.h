@@ -24,6 +24,10 @@ public:
     void Open(const std::string& path) override;
     std::string CellText(int row, int column) override { return cells_.ValueText(row - 1, column - 1); }
     std::string DataText(int row, int column) override { return cells_.ValueText(row - 1, column - 1); }
+    std::string SharedDataText(int row, int column, uint32_t& cursor) override {
+        return cells_.ValueText(row - 1, column - 1, cursor);
+    }
+    bool SharedReading() const override { return true; }
     bool IsMerged(int row, int column) override { return cells_.Merged(row - 1, column - 1); }
     std::string SheetName() override { return cells_.SheetName(); }
     void Close() override;

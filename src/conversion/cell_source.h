@@ -5,6 +5,7 @@
 // (numbering from 0, wide search, exact header match, gap check).
 #pragma once
 
+#include <cstdint>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -26,6 +27,11 @@ public:
     virtual std::string CellText(int row, int column) = 0;
     // Text used as a data value.
     virtual std::string DataText(int row, int column) = 0;
+    // The same, read with the reading thread's own place in the sheet
+    // (`cursor`, from 0). Where SharedReading() is true, several threads may
+    // call it at once, and nothing else meanwhile.
+    virtual std::string SharedDataText(int row, int column, uint32_t& /*cursor*/) { return DataText(row, column); }
+    virtual bool SharedReading() const { return false; }
     virtual bool IsMerged(int row, int column) = 0;
     // The name of the sheet read, for the locations of findings.
     virtual std::string SheetName() { return {}; }

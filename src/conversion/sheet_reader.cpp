@@ -1,6 +1,7 @@
 // Header search, data rows and the numbering checks over a cell source.
 #include "conversion/sheet_reader.h"
 
+#include "common/ordered_runs.h"
 #include "common/platform.h"
 #include "common/text.h"
 #include "conversion/cell_address.h"
@@ -128,6 +129,67 @@ void FindTotalsRow(CellSource& source, int lastDataRow, const TXMLFields& fields
     }
 }
 
+// The values of sheet rows [first, end) of every field, trimmed, the
+// pieces of a field over several columns joined by ";", into `columnOf(i)`
+// for field i; `cursor` is the reading thread's place in the sheet.
+template <class ColumnOf>
+void ReadRowValues(CellSource& source, const TXMLFields& fields, int first, int end, ColumnOf columnOf,
+                   const std::stop_token& stop) {
+    uint32_t cursor = 0;
+    std::string value;
+    for (int r = first; r < end; ++r) {
+        if (r % kCheckRows == 0) ThrowIfStopRequested(stop);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const std::vector<int>& columns = fields[i].Columns;
+            // Trimmed as views: a value of one column goes in without a copy.
+            const std::string text = source.SharedDataText(r, columns.front(), cursor);
+            if (columns.size() == 1) {
+                columnOf(i).push_back(TrimmedView(text));
+                continue;
+            }
+            value.assign(TrimmedView(text));
+            for (size_t k = 1; k < columns.size(); ++k) {
+                const std::string piece = source.SharedDataText(r, columns[k], cursor);
+                const std::string_view u = TrimmedView(piece);
+                // An empty piece joins nothing: "123;" would fail the checks of a valid book.
+                if (u.empty()) continue;
+                value += ';';
+                value += u;
+            }
+            columnOf(i).push_back(value);
+        }
+    }
+}
+
+constexpr int kValueRun = 4096;  // rows whose values one thread reads at a time
+
+// The values of sheet rows [first, end) appended to the fields. A source
+// that may be read on several threads is read in runs on two, and the runs
+// are joined in row order.
+void ReadValues(CellSource& source, TXMLFields& fields, int first, int end, const std::stop_token& stop) {
+    const int rows = end - first;
+    if (!source.SharedReading() || rows < 2 * kValueRun) {
+        ReadRowValues(source, fields, first, end, [&](size_t i) -> TextColumn& { return fields[i].StrValues; }, stop);
+        return;
+    }
+    using Run = std::vector<TextColumn>;
+    const size_t runs = static_cast<size_t>((rows + kValueRun - 1) / kValueRun);
+    constexpr size_t kAhead = 4;  // runs read ahead of the one being joined
+    MakeInOrder<Run>(
+        runs, kAhead,
+        [&](size_t k) {
+            Run run(fields.size());
+            const int from = first + static_cast<int>(k) * kValueRun;
+            ReadRowValues(source, fields, from, std::min(end, from + kValueRun),
+                          [&](size_t i) -> TextColumn& { return run[i]; }, stop);
+            return run;
+        },
+        [&](size_t, Run& run) {
+            for (size_t i = 0; i < fields.size(); ++i) fields[i].StrValues.append(run[i]);
+            return true;
+        });
+}
+
 }  // namespace
 
 bool UseAutomation(const ConversionOptions& options) {
@@ -181,7 +243,11 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         log.Append("Заполнение данными...");
         log.Append(RowProgressLine(0));
     }
-    bool firstRow = true;
+    // The data rows and their numbering first, then their values: the
+    // findings come before any value is read, and the values of a long book
+    // are read on two threads.
+    const int firstDataRow = r + 1;
+    size_t rows = 0;
     std::string previous;  // the row number of the row above
     for (;;) {
         std::string t = source.CellText(r + 1, c0);
@@ -190,34 +256,17 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         if (EndsDataRows(t)) break;
         ++r;
         if (r % kCheckRows == 0) ThrowIfStopRequested(context.stop);
-        if (rules.automation) log.ReplaceLast(RowProgressLine(fields[0].StrValues.size() + 1));
-        if (!firstRow && t == previous) {
+        ++rows;
+        if (rules.automation) log.ReplaceLast(RowProgressLine(rows));
+        if (rows > 1 && t == previous) {
             Finding(log, source, rules, r, c0,
                     "В исходном файле имеются строчки с одинаковым номером. Исправьте, пожалуйста, и запустите "
                     "формирование заново.");
             return false;
         }
-        firstRow = false;
         previous = std::move(t);
-        for (auto& f : fields) {
-            // Trimmed as views: a value of one column goes in without a copy.
-            const std::string first = source.DataText(r, f.Columns.front());
-            if (f.Columns.size() == 1) {
-                f.StrValues.push_back(TrimmedView(first));
-                continue;
-            }
-            std::string value(TrimmedView(first));
-            for (size_t i = 1; i < f.Columns.size(); ++i) {
-                const std::string piece = source.DataText(r, f.Columns[i]);
-                const std::string_view u = TrimmedView(piece);
-                // An empty piece joins nothing: "123;" would fail the checks of a valid book.
-                if (u.empty()) continue;
-                value += ';';
-                value += u;
-            }
-            f.StrValues.push_back(value);
-        }
     }
+    ReadValues(source, fields, firstDataRow, r + 1, context.stop);
 
     // A numbered row further down means rows were cut off by a gap (or, with
     // the automation rules, by a row number that is not digits alone): report

@@ -11,6 +11,7 @@ void WorkbookCells::Attach(TWorkbook& workbook, int sheetIndex) {
     sheet_ = &workbook.Sheets().GetSheet(sheetIndex);
     maxRow_ = workbook.MaxRow();
     maxColumn_ = workbook.MaxColumn();
+    cursor_ = 0;
 }
 
 std::string WorkbookCells::SheetName() const { return sheet_ ? sheet_->Name() : std::string(); }
@@ -24,12 +25,11 @@ std::string WorkbookCells::DisplayText(int row, int column) {
     return sheet_->Cells().GetCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column)).ValueAsString(*settings_);
 }
 
-std::string WorkbookCells::ValueText(int row, int column) {
+std::string WorkbookCells::ValueText(int row, int column, uint32_t& cursor) const {
     if (!Inside(row, column)) return {};
     // A cell the sheet does not hold has no value: no temporary cell is needed.
-    TCell cell;
-    if (!sheet_->Cells().FindCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column), cell)) return {};
-    return GeneralValueText(cell.Value(), *settings_);
+    return GeneralValueText(
+        sheet_->Cells().ValueAt(static_cast<uint32_t>(row), static_cast<uint32_t>(column), cursor), *settings_);
 }
 
 bool WorkbookCells::Merged(int row, int column) {

@@ -26,7 +26,10 @@ public:
     // The display text of the cell's number format.
     std::string DisplayText(int row, int column);
     // The value through the general value-to-text conversion.
-    std::string ValueText(int row, int column);
+    std::string ValueText(int row, int column) { return ValueText(row, column, cursor_); }
+    // The same with the caller's own place in the sheet's search: threads
+    // with a cursor each may read at once while the workbook is not changed.
+    std::string ValueText(int row, int column, uint32_t& cursor) const;
     bool Merged(int row, int column);
 
 private:
@@ -35,6 +38,7 @@ private:
     TSheet* sheet_ = nullptr;
     int64_t maxRow_ = 0;
     int64_t maxColumn_ = 0;
+    uint32_t cursor_ = 0;
 };
 
 }  // namespace quill

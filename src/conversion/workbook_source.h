@@ -21,6 +21,10 @@ public:
     void Open(const std::string& path) override;
     std::string CellText(int row, int column) override { return cells_.DisplayText(row, column); }
     std::string DataText(int row, int column) override { return cells_.ValueText(row, column); }
+    std::string SharedDataText(int row, int column, uint32_t& cursor) override {
+        return cells_.ValueText(row, column, cursor);
+    }
+    bool SharedReading() const override { return true; }
     bool IsMerged(int row, int column) override { return cells_.Merged(row, column); }
     std::string SheetName() override { return cells_.SheetName(); }
     void Close() override;

@@ -75,19 +75,7 @@ bool TCell::Stored() const {
 
 TCellValueView TCell::Value() const {
     const TCellRec* r = Rec();
-    TCellValueView v;
-    if (!r) return v;
-    v.kind = r->Kind;
-    v.codePage = FOwner->CommonData()->CodePage;
-    switch (r->Kind) {
-    case TCellValueKind::Boolean: v.boolean = (r->Flags & kFlagTrue) != 0; break;
-    case TCellValueKind::Number:
-    case TCellValueKind::DateTime: v.number = r->Number; break;
-    case TCellValueKind::WideText:
-    case TCellValueKind::AnsiText: v.text = FOwner->TextOf(*r); break;
-    default: break;
-    }
-    return v;
+    return r ? FOwner->ValueOf(*r) : TCellValueView{};
 }
 
 void TCell::SetValue(const TCellValueView& value) {
@@ -231,7 +219,28 @@ void TCell::Clear() {
 
 TCells::TCells(TSheet* owner, TCommonWorkbookCellData* common) : FOwner(owner), FCommon(common) {}
 
-uint32_t TCells::Find(uint32_t row, uint32_t col) const {
+TCellValueView TCells::ValueOf(const TCellRec& r) const {
+    TCellValueView v;
+    v.kind = r.Kind;
+    v.codePage = FCommon->CodePage;
+    switch (r.Kind) {
+    case TCellValueKind::Boolean: v.boolean = (r.Flags & kFlagTrue) != 0; break;
+    case TCellValueKind::Number:
+    case TCellValueKind::DateTime: v.number = r.Number; break;
+    case TCellValueKind::WideText:
+    case TCellValueKind::AnsiText: v.text = TextOf(r); break;
+    default: break;
+    }
+    return v;
+}
+
+TCellValueView TCells::ValueAt(uint32_t row, uint32_t col, uint32_t& cursor) const {
+    if (col > 0xFFFF) return {};
+    const uint32_t pos = Find(row, col, cursor);
+    return pos == TItemIndex::kNone ? TCellValueView{} : ValueOf(FItems[pos]);
+}
+
+uint32_t TCells::Find(uint32_t row, uint32_t col, uint32_t& cursor) const {
     const uint64_t key = Key(row, col);
     if (FAscending) {
         // Cells stored in file order: a new cell beyond the last one is known
@@ -243,8 +252,8 @@ uint32_t TCells::Find(uint32_t row, uint32_t col) const {
         // A key between the cell before the cursor and the cursor's own (a run
         // of missing cells, as empty columns of a row are) needs no step.
         size_t pos = FItems.size();
-        if (FCursor < FItems.size() && (keyAt(FCursor) <= key || FCursor == 0 || keyAt(FCursor - 1) < key))
-            pos = FCursor;
+        if (cursor < FItems.size() && (keyAt(cursor) <= key || cursor == 0 || keyAt(cursor - 1) < key))
+            pos = cursor;
         for (int steps = 0; pos < FItems.size() && keyAt(pos) < key; ++pos)
             if (++steps > 32) {
                 pos = FItems.size();
@@ -256,7 +265,7 @@ uint32_t TCells::Find(uint32_t row, uint32_t col) const {
                                  [](const TCellRec& r, uint64_t k) { return Key(r.Row, r.Col) < k; }) -
                 FItems.begin());
         }
-        FCursor = static_cast<uint32_t>(pos);
+        cursor = static_cast<uint32_t>(pos);
         return pos < FItems.size() && keyAt(pos) == key ? static_cast<uint32_t>(pos) : TItemIndex::kNone;
     }
     return FIndex.Find(key, [this](uint32_t pos) { return Key(FItems[pos].Row, FItems[pos].Col); });

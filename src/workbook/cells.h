@@ -132,6 +132,10 @@ public:
     TCell GetCell(uint32_t row, uint32_t col);
     // The stored cell at (row, col), or false; never makes a temporary cell.
     bool FindCell(uint32_t row, uint32_t col, TCell& cell);
+    // The value of the stored cell at (row, col), empty when none is stored.
+    // `cursor` is the caller's own place in the ordered search (start it at
+    // 0), so that several threads may read at once while nothing is written.
+    TCellValueView ValueAt(uint32_t row, uint32_t col, uint32_t& cursor) const;
     // Stored cells in the order they were stored.
     int Count() const { return static_cast<int>(FItems.size()); }
     TCell GetItem(int index);
@@ -170,7 +174,9 @@ private:
     friend class TCell;
     friend class TSheet;
     static uint64_t Key(uint32_t row, uint32_t col) { return uint64_t(row) << 16 | col; }
-    uint32_t Find(uint32_t row, uint32_t col) const;
+    uint32_t Find(uint32_t row, uint32_t col) const { return Find(row, col, FCursor); }
+    uint32_t Find(uint32_t row, uint32_t col, uint32_t& cursor) const;
+    TCellValueView ValueOf(const TCellRec& rec) const;
     uint32_t StoreTemporary();
     void RebuildIndex();
     void MakeTemporary(uint32_t row, uint16_t col);

@@ -56,5 +56,24 @@ TEST(TextColumn, EmptyTextsBeforeTheFirstOneThatIsNot) {
     EXPECT_THAT(replaced, testing::ElementsAre(""));
 }
 
+// A column appended to another reads as the two pushed one after another,
+// whichever of them holds only empty texts.
+TEST(TextColumn, AppendReadsAsThePushesInTurn) {
+    const std::vector<std::vector<std::string>> parts = {{}, {"", ""}, {"a", "", "bcd"}, {"", "Счет"}};
+    for (const auto& head : parts) {
+        for (const auto& tail : parts) {
+            TextColumn joined, pushed, second;
+            for (const auto& t : head) joined.push_back(t), pushed.push_back(t);
+            for (const auto& t : tail) second.push_back(t), pushed.push_back(t);
+            joined.append(second);
+            EXPECT_THAT(joined, testing::ElementsAreArray(pushed.begin(), pushed.end()))
+                << head.size() << " + " << tail.size();
+            joined.push_back("z");
+            EXPECT_EQ(joined.back(), "z");
+            EXPECT_EQ(joined.size(), head.size() + tail.size() + 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quill

@@ -56,6 +56,21 @@ private:
     CellSourceKind kind_;
 };
 
+// A source read on two threads: its maps are only looked up meanwhile. It
+// may ask to stop when the value of one row is read.
+class SharedFakeSource : public FakeSource {
+public:
+    using FakeSource::FakeSource;
+    std::string SharedDataText(int row, int column, uint32_t&) override {
+        if (row == stopAtRow && stop) stop->request_stop();
+        return DataText(row, column);
+    }
+    bool SharedReading() const override { return true; }
+
+    int stopAtRow = -1;
+    std::stop_source* stop = nullptr;
+};
+
 class SheetReaderTest : public testing::Test {
 protected:
     SheetReaderTest() { InitXMLFields(fields); }
@@ -211,7 +226,8 @@ TEST_F(SheetReaderTest, DuplicateRowNumbersStopTheRead) {
     EXPECT_FALSE(Read(s));
     EXPECT_THAT(log.lines, ElementsAre("В исходном файле имеются строчки с одинаковым номером. Исправьте, "
                                        "пожалуйста, и запустите формирование заново."));
-    EXPECT_EQ(fields[xfNo].StrValues.size(), 2u);
+    // The numbering is checked before any value is read.
+    EXPECT_TRUE(fields[xfNo].StrValues.empty());
     EXPECT_EQ(s.closed, 1);
 }
 
@@ -346,13 +362,55 @@ TEST_F(SheetReaderTest, StopInTheHeaderSearchOrTheDataRows) {
         StoppingProgress stopping(source, RunPhase::FillingData, 0);
         RunContext stopped{log, stopping, prompts, source.get_token(), {}, {}};
         EXPECT_THROW(ReadSheet(s, "x", fields, stopped), RunCancelled);
-        EXPECT_GT(fields[xfNo].StrValues.size(), 0u);
+        EXPECT_FALSE(fields[xfNo].Columns.empty());
         EXPECT_LT(fields[xfNo].StrValues.size(), 3000u);
         EXPECT_EQ(s.closed, 2);
     }
     InitXMLFields(fields);
     EXPECT_TRUE(ReadSheet(s, "x", fields, context));
     EXPECT_EQ(fields[xfNo].StrValues.size(), 3000u);
+}
+
+// A long book read on two threads gives the values that one thread reads,
+// joins included, in row order; a stop while the values are read ends it.
+TEST_F(SheetReaderTest, LongBookReadOnTwoThreadsAsOnOne) {
+    constexpr int kRows = 3 * 4096 + 17;
+    const auto fill = [](FakeSource& s) {
+        MergedBook(s, 0);  // "3" over columns 3 and 4
+        s.Set(5, 3, "");   // row 3 of the merged book: written below
+        for (int r = 3; r < 3 + kRows; ++r) {
+            s.Set(r, 1, std::to_string(r - 2));
+            s.Set(r, 3, " " + std::to_string(r * 7) + " ");
+            if (r % 3) s.Set(r, 4, std::to_string(10 + r % 18) + ".02.2021");
+            if (r % 5 == 0) s.data[{r, 5}] = "код " + std::to_string(r);
+        }
+    };
+    FakeSource one(CellSourceKind::Workbook);
+    SharedFakeSource two(CellSourceKind::Workbook);
+    fill(one);
+    fill(two);
+    ASSERT_TRUE(Read(one));
+    const TXMLFields byOne = fields;
+    InitXMLFields(fields);
+    ASSERT_TRUE(Read(two));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        ASSERT_EQ(fields[i].StrValues.size(), static_cast<size_t>(kRows)) << fields[i].FieldName;
+        EXPECT_TRUE(std::equal(fields[i].StrValues.begin(), fields[i].StrValues.end(), byOne[i].StrValues.begin()))
+            << fields[i].FieldName;
+    }
+    EXPECT_EQ(fields[xfNo].StrValues[kRows - 1], std::to_string(kRows));
+    EXPECT_EQ(fields[xfInvoice].StrValues[9000], std::to_string(9003 * 7));  // 9003 % 3 == 0: one piece
+    EXPECT_EQ(fields[xfInvoice].StrValues[9001], "63028;14.02.2021");
+    EXPECT_EQ(fields[xfCodeTov].StrValues[9002], "код 9005");
+    EXPECT_EQ(fields[xfCodeTov].StrValues[9003], "");
+
+    std::stop_source stop;
+    two.stop = &stop;
+    two.stopAtRow = 2 * 4096 + 100;
+    RunContext stopped{log, progress, prompts, stop.get_token(), {}, {}};
+    InitXMLFields(fields);
+    EXPECT_THROW(ReadSheet(two, "x", fields, stopped), RunCancelled);
+    EXPECT_EQ(two.closed, 2);
 }
 
 }  // namespace
