@@ -24,8 +24,8 @@ public:
     void Open(const std::string& path) override;
     std::string CellText(int row, int column) override { return cells_.ValueText(row - 1, column - 1); }
     std::string DataText(int row, int column) override { return cells_.ValueText(row - 1, column - 1); }
-    std::string SharedDataText(int row, int column, uint32_t& cursor) override {
-        return cells_.ValueText(row - 1, column - 1, cursor);
+    std::string_view SharedDataText(int row, int column, uint32_t& cursor, std::string& buffer) override {
+        return cells_.ValueText(row - 1, column - 1, cursor, buffer);
     }
     bool SharedReading() const override { return true; }
     bool IsMerged(int row, int column) override { return cells_.Merged(row - 1, column - 1); }

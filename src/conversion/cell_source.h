@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/message_log.h"
@@ -28,9 +29,13 @@ public:
     // Text used as a data value.
     virtual std::string DataText(int row, int column) = 0;
     // The same, read with the reading thread's own place in the sheet
-    // (`cursor`, from 0). Where SharedReading() is true, several threads may
-    // call it at once, and nothing else meanwhile.
-    virtual std::string SharedDataText(int row, int column, uint32_t& /*cursor*/) { return DataText(row, column); }
+    // (`cursor`, from 0); the text stays valid until the next call with the
+    // same `buffer`. Where SharedReading() is true, several threads may call
+    // it at once, and nothing else meanwhile.
+    virtual std::string_view SharedDataText(int row, int column, uint32_t& /*cursor*/, std::string& buffer) {
+        buffer = DataText(row, column);
+        return buffer;
+    }
     virtual bool SharedReading() const { return false; }
     virtual bool IsMerged(int row, int column) = 0;
     // The name of the sheet read, for the locations of findings.

@@ -136,20 +136,20 @@ template <class ColumnOf>
 void ReadRowValues(CellSource& source, const TXMLFields& fields, int first, int end, ColumnOf columnOf,
                    const std::stop_token& stop) {
     uint32_t cursor = 0;
-    std::string value;
+    std::string value, buffer;
     for (int r = first; r < end; ++r) {
         if (r % kCheckRows == 0) ThrowIfStopRequested(stop);
         for (size_t i = 0; i < fields.size(); ++i) {
             const std::vector<int>& columns = fields[i].Columns;
             // Trimmed as views: a value of one column goes in without a copy.
-            const std::string text = source.SharedDataText(r, columns.front(), cursor);
+            const std::string_view text = source.SharedDataText(r, columns.front(), cursor, buffer);
             if (columns.size() == 1) {
                 columnOf(i).push_back(TrimmedView(text));
                 continue;
             }
             value.assign(TrimmedView(text));
             for (size_t k = 1; k < columns.size(); ++k) {
-                const std::string piece = source.SharedDataText(r, columns[k], cursor);
+                const std::string_view piece = source.SharedDataText(r, columns[k], cursor, buffer);
                 const std::string_view u = TrimmedView(piece);
                 // An empty piece joins nothing: "123;" would fail the checks of a valid book.
                 if (u.empty()) continue;

@@ -25,11 +25,15 @@ std::string WorkbookCells::DisplayText(int row, int column) {
     return sheet_->Cells().GetCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column)).ValueAsString(*settings_);
 }
 
-std::string WorkbookCells::ValueText(int row, int column, uint32_t& cursor) const {
+std::string_view WorkbookCells::ValueText(int row, int column, uint32_t& cursor, std::string& buffer) const {
     if (!Inside(row, column)) return {};
     // A cell the sheet does not hold has no value: no temporary cell is needed.
-    return GeneralValueText(
-        sheet_->Cells().ValueAt(static_cast<uint32_t>(row), static_cast<uint32_t>(column), cursor), *settings_);
+    const TCellValueView value =
+        sheet_->Cells().ValueAt(static_cast<uint32_t>(row), static_cast<uint32_t>(column), cursor);
+    if (value.kind == TCellValueKind::WideText) return value.text;  // UTF-8 as it stands
+    if (value.kind == TCellValueKind::Empty) return {};
+    buffer = GeneralValueText(value, *settings_);
+    return buffer;
 }
 
 bool WorkbookCells::Merged(int row, int column) {

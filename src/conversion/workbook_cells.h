@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/locale_settings.h"
 #include "workbook/workbook.h"
@@ -26,10 +27,17 @@ public:
     // The display text of the cell's number format.
     std::string DisplayText(int row, int column);
     // The value through the general value-to-text conversion.
-    std::string ValueText(int row, int column) { return ValueText(row, column, cursor_); }
+    std::string ValueText(int row, int column) {
+        std::string buffer;
+        const std::string_view text = ValueText(row, column, cursor_, buffer);
+        if (text.data() != buffer.data()) buffer.assign(text);
+        return buffer;
+    }
     // The same with the caller's own place in the sheet's search: threads
     // with a cursor each may read at once while the workbook is not changed.
-    std::string ValueText(int row, int column, uint32_t& cursor) const;
+    // A text cell is answered from the sheet, any other value is written
+    // into `buffer`.
+    std::string_view ValueText(int row, int column, uint32_t& cursor, std::string& buffer) const;
     bool Merged(int row, int column);
 
 private:

@@ -21,8 +21,8 @@ public:
     void Open(const std::string& path) override;
     std::string CellText(int row, int column) override { return cells_.DisplayText(row, column); }
     std::string DataText(int row, int column) override { return cells_.ValueText(row, column); }
-    std::string SharedDataText(int row, int column, uint32_t& cursor) override {
-        return cells_.ValueText(row, column, cursor);
+    std::string_view SharedDataText(int row, int column, uint32_t& cursor, std::string& buffer) override {
+        return cells_.ValueText(row, column, cursor, buffer);
     }
     bool SharedReading() const override { return true; }
     bool IsMerged(int row, int column) override { return cells_.Merged(row, column); }

@@ -61,9 +61,10 @@ private:
 class SharedFakeSource : public FakeSource {
 public:
     using FakeSource::FakeSource;
-    std::string SharedDataText(int row, int column, uint32_t&) override {
+    std::string_view SharedDataText(int row, int column, uint32_t&, std::string& buffer) override {
         if (row == stopAtRow && stop) stop->request_stop();
-        return DataText(row, column);
+        buffer = DataText(row, column);
+        return buffer;
     }
     bool SharedReading() const override { return true; }
 
