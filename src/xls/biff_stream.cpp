@@ -63,6 +63,19 @@ bool TBIFFStream::ReadBIFFRecord() {
             if (!LoadNextBlock()) return false;
         }
         FRecordOffset = FBlockNum * FBlockSize + FOffsetInBlock;
+        // Most records lie whole in the current block: one copy, straight.
+        if (!FBIFF8Encryption && FBlockFill - FOffsetInBlock >= 4) {
+            const uint8_t* const at = FRawBlock + FOffsetInBlock;
+            const int id = at[0] | (at[1] << 8);
+            const int size = at[2] | (at[3] << 8);
+            if (id != 0 && size <= FBlockFill - FOffsetInBlock - 4) {
+                FBIFFRecord.RecNum = id;
+                FBIFFRecord.Size = size;
+                FBIFFRecord.Data.Assign(at + 4, size);
+                FOffsetInBlock += 4 + size;
+                return true;
+            }
+        }
         uint8_t header[4];
         if (!Take(header, 4, false)) return false;
         const int id = header[0] | (header[1] << 8);

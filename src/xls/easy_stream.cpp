@@ -18,14 +18,14 @@ bool TEasyStream::ReadByte(uint8_t& value) {
     return Take(&value, 1) == 1;
 }
 
-bool TEasyStream::ReadWord(uint16_t& value) {
+bool TEasyStream::ReadWordAtEnd(uint16_t& value) {
     uint8_t b[2] = {0, 0};
     bool ok = Take(b, 2) == 2;
     value = ok ? static_cast<uint16_t>(b[0] | (b[1] << 8)) : 0;
     return ok;
 }
 
-bool TEasyStream::ReadDWord(uint32_t& value) {
+bool TEasyStream::ReadDWordAtEnd(uint32_t& value) {
     uint8_t b[4] = {0, 0, 0, 0};
     bool ok = Take(b, 4) == 4;
     value = ok ? uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24) : 0;

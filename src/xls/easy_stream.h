@@ -21,11 +21,32 @@ public:
     // only when it must hold more than ever before.
     void SetSize(int64_t size) { FData.resize(static_cast<size_t>(size < 0 ? 0 : size)); }
     uint8_t* Memory() { return FData.data(); }
+    // Holds a copy of these bytes, positioned at 0.
+    void Assign(const uint8_t* bytes, int size) {
+        FData.assign(bytes, bytes + size);
+        FPosition = 0;
+    }
     const uint8_t* Memory() const { return FData.data(); }
 
     bool ReadByte(uint8_t& value);
-    bool ReadWord(uint16_t& value);
-    bool ReadDWord(uint32_t& value);
+    bool ReadWord(uint16_t& value) {
+        if (FPosition >= 0 && Size() - FPosition >= 2) {  // the common case, inline
+            const uint8_t* b = FData.data() + FPosition;
+            value = static_cast<uint16_t>(b[0] | (b[1] << 8));
+            FPosition += 2;
+            return true;
+        }
+        return ReadWordAtEnd(value);
+    }
+    bool ReadDWord(uint32_t& value) {
+        if (FPosition >= 0 && Size() - FPosition >= 4) {
+            const uint8_t* b = FData.data() + FPosition;
+            value = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+            FPosition += 4;
+            return true;
+        }
+        return ReadDWordAtEnd(value);
+    }
     bool ReadInt(int32_t& value);
     // True when all size bytes were read; a short read fills the rest with zeros.
     bool ReadBytes(void* buffer, int64_t size);
@@ -41,6 +62,9 @@ public:
     void WriteBytes(const void* buffer, int64_t size);
 
 private:
+    // Reads that run past the end: the bytes there, then zeros.
+    bool ReadWordAtEnd(uint16_t& value);
+    bool ReadDWordAtEnd(uint32_t& value);
     // Copies up to size bytes at the position and advances past them; answers the count.
     int64_t Take(void* buffer, int64_t size);
 

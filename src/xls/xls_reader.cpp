@@ -160,7 +160,8 @@ bool TXLSReader::FetchRecord() {
     FBIFFRecordProcessed = false;
     FBIFFRecordFetchCount = 0;
     if (!read) FEndReached = true;
-    if (FOnProgress) {
+    // Progress (and the check for a cancel) every 64 records and at the end.
+    if (FOnProgress && ((++FRecordsFetched & 63) == 0 || !read)) {
         const int64_t size = FWorkbookStream->Size();
         FOnProgress(size == 0 ? 1.0 : double(FWorkbookStream->Position()) / double(size));
     }

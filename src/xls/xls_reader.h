@@ -171,6 +171,7 @@ private:
     std::unique_ptr<TBIFFStream> FWorkbookStream;
     bool FBIFFRecordProcessed = true;
     int FBIFFRecordFetchCount = 0;
+    uint32_t FRecordsFetched = 0;  // records read, for the progress
     bool FEndReached = false;
     int FBOFEOFCounter = 0;
     bool FGlobalSubstreamRead = false;
