@@ -160,6 +160,10 @@ public:
     void WriteSummary(const RateSums& aColumnTotals, int aDataType, bool aUseBook, const RateSums& aBookTotals);
 
 private:
+    // Logs the cell `row` of a summed column that is not a number (its text
+    // as read for the sum: `normalized`); the box only for the column's first.
+    void ReportNotANumber(size_t row, const std::string& aErrCaption,
+                          const std::string& normalized, const TextColumn* aRowNumbers, bool& boxShown);
     // The depth of a line element: Файл, Документ, the book element, the line.
     static constexpr int kLineDepth = 3;
 

@@ -1,11 +1,15 @@
 // The totals of the book element: summing the columns of the sheet and
 // writing the eight sums (and for the additional sheet the book's own totals).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/ordered_runs.h"
 
 #include "common/text.h"
 #include "document/format_versions.h"
@@ -131,27 +135,59 @@ std::string TXMLSalesBook::SumValues(const TextColumn& aValues, const std::strin
     long double column = 0;
     bool boxShown = false;
     std::string normalized;
-    for (size_t row = 0; row < aValues.size(); ++row) {
-        const std::string_view cell = aValues[row];
-        if (IsBlank(cell)) continue;
-        long double value = 0;
-        if (ReadSumCell(cell, sep, value, normalized)) {
-            column += value;
-            continue;
+    // The cells are read in runs on two threads and added in row order: the
+    // sum is the one of adding them one after another. A blank cell adds
+    // nothing; a cell that is not a number reads as NaN and is read again
+    // here for its message.
+    constexpr size_t kRun = 8192;
+    using Values = std::vector<long double>;
+    const auto read = [&](size_t k) {
+        Values values;
+        std::string scratch;
+        const size_t end = std::min(aValues.size(), (k + 1) * kRun);
+        values.reserve(end - k * kRun);
+        for (size_t row = k * kRun; row < end; ++row) {
+            const std::string_view cell = aValues[row];
+            long double value = 0;
+            if (!IsBlank(cell) && !ReadSumCell(cell, sep, value, scratch)) value = std::nanl("");
+            values.push_back(value);
         }
-        // A cell that is not a number: the total would not match the lines,
-        // so it is an error of its row; the box is shown once per column.
-        const std::string message = "'" + normalized + "' is not a valid floating point value";
-        const std::string rowNo =
-            aRowNumbers && row < aRowNumbers->size() ? std::string((*aRowNumbers)[row]) : std::string();
-        FField.clear();
-        Report("№" + rowNo + ": " + aErrCaption + " " + message, rowNo, static_cast<long>(row));
-        if (!boxShown) {
-            FPrompts.ShowMessage("Внимание", PromptIcon::Warning, aErrCaption + "\r\n" + message);
-            boxShown = true;
+        return values;
+    };
+    const auto add = [&](size_t k, const Values& values) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (!std::isnan(values[i])) {
+                column += values[i];
+                continue;
+            }
+            const size_t row = k * kRun + i;
+            long double unused = 0;
+            ReadSumCell(aValues[row], sep, unused, normalized);
+            ReportNotANumber(row, aErrCaption, normalized, aRowNumbers, boxShown);
         }
-    }
+        return true;
+    };
+    const size_t runs = (aValues.size() + kRun - 1) / kRun;
+    if (runs >= 2)
+        MakeInOrder<Values>(runs, 4, read, add);
+    else if (runs == 1)
+        add(0, read(0));
     return FormatSum(column + extra);
+}
+
+void TXMLSalesBook::ReportNotANumber(size_t row, const std::string& aErrCaption,
+                                     const std::string& normalized, const TextColumn* aRowNumbers, bool& boxShown) {
+    // The total would not match the lines, so it is an error of its row; the
+    // box is shown once per column.
+    const std::string message = "'" + normalized + "' is not a valid floating point value";
+    const std::string rowNo =
+        aRowNumbers && row < aRowNumbers->size() ? std::string((*aRowNumbers)[row]) : std::string();
+    FField.clear();
+    Report("№" + rowNo + ": " + aErrCaption + " " + message, rowNo, static_cast<long>(row));
+    if (!boxShown) {
+        FPrompts.ShowMessage("Внимание", PromptIcon::Warning, aErrCaption + "\r\n" + message);
+        boxShown = true;
+    }
 }
 
 void TXMLSalesBook::SetTotal(int aDataType, const std::string& aName, const std::string& aValue) {

@@ -126,6 +126,34 @@ TEST_F(Totals, UnreadableCellsAreRowErrorsWithOneBoxPerColumn) {
     EXPECT_EQ(book.ErrCount(), 3);
 }
 
+// A long column is read on two threads: the sum and the errors, in row
+// order, are those of reading it one cell after another.
+TEST_F(Totals, LongColumnSumsAndReportsInRowOrder) {
+    const std::string caption = "Ошибка подсчета сумм: нечисловое значение!";
+    Field values, numbers;
+    long double expected = 0;
+    std::vector<std::string> lines;
+    for (int row = 0; row < 30000; ++row) {
+        numbers.StrValues.push_back(std::to_string(row + 1));
+        if (row % 9001 == 7) {
+            values.StrValues.push_back("x" + std::to_string(row));
+            lines.push_back("№" + std::to_string(row + 1) + ": " + caption + " 'x" + std::to_string(row) +
+                            "' is not a valid floating point value");
+            continue;
+        }
+        const std::string text = std::to_string(row % 977) + "," + std::to_string(10 + row % 90);
+        values.StrValues.push_back(row % 5 == 0 ? std::string() : text);
+        if (row % 5 == 0) continue;
+        long double v = 0;
+        ASSERT_TRUE(ParseLocaleFloat(text, ",", v));
+        expected += v;
+    }
+    EXPECT_EQ(book.SumColumn(values, caption, "", numbers), FormatSum(expected));
+    EXPECT_EQ(log.lines, lines);
+    EXPECT_EQ(book.ErrCount(), 4);
+    EXPECT_EQ(prompts.shown.size(), 1u);
+}
+
 TEST_F(Totals, ExtraValuesBelongToTheAdditionalSheet) {
     struct Case {
         int dataType;
