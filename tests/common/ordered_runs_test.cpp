@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -75,6 +76,37 @@ TEST(MakeInOrder, RaisesWhatMakingOrTakingRaised) {
                          return true;
                      }),
                  std::logic_error);
+}
+
+// Runs from a stream of inputs of unknown length: numbered in the order the
+// stream gives them, each input given once, and a failure of the stream
+// raised after the runs before it.
+TEST(MakeInOrderFrom, NumbersTheInputsInTheirOrder) {
+    for (const int failAt : {-1, 0, 9}) {
+        int given = 0;
+        const auto next = [&]() -> std::optional<int> {
+            if (given == failAt) throw std::runtime_error("stream broken");
+            if (given == 30) return std::nullopt;
+            return given++;  // called by one thread at a time
+        };
+        std::vector<std::string> taken;
+        const auto run = [&] {
+            MakeInOrderFrom<std::string>(3, next, [](int input) { return MakeSlowly(static_cast<size_t>(input)); },
+                                         [&](size_t k, std::string& r) {
+                                             EXPECT_EQ(k, taken.size());
+                                             taken.push_back(r);
+                                             return true;
+                                         });
+        };
+        if (failAt < 0) {
+            run();
+            ASSERT_EQ(taken.size(), 30u);
+        } else {
+            EXPECT_THROW(run(), std::runtime_error);
+            EXPECT_LE(taken.size(), static_cast<size_t>(failAt));
+        }
+        for (size_t k = 0; k < taken.size(); ++k) EXPECT_EQ(taken[k], "run " + std::to_string(k));
+    }
 }
 
 }  // namespace
