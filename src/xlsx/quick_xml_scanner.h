@@ -37,6 +37,12 @@ public:
     bool Feed(std::string_view bytes);
     // The end of the document: false unless all of it was well-formed.
     bool Finish();
+    // Between two pieces of the document, sure so far: every byte fed was
+    // taken, and the elements open are the qualified names `OpenNames`, the
+    // last one innermost.
+    bool AtRest() const { return !FUnsure && FCarry.empty(); }
+    std::string_view OpenNames() const { return FNames; }
+    size_t Depth() const { return FOpen.size(); }
 
 private:
     struct TOpen {

@@ -145,15 +145,21 @@ void TSaxPartParser::Parse(TSaxHandler& handler) {
     ParseFull(handler);
 }
 
-bool TSaxPartParser::ParseQuick(TSaxHandler& handler) {
+std::unique_ptr<TPartPrefetch> TSaxPartParser::StartQuickReading() {
     Reopen();
-    TQuickXmlScanner scanner(handler, kMaxDepth, [this] { CheckDepth(kMaxDepth + 1); });
     // The scanner gives up on a tag over the attribute limit itself; the
     // guarded reading that follows then refuses the part.
     FStream->LeaveAttributesUnchecked();
-    TPartPrefetch prefetch(*FStream);
+    return std::make_unique<TPartPrefetch>(*FStream);
+}
+
+uint64_t TSaxPartParser::DeclaredSize() const { return FStream->DeclaredSize(); }
+
+bool TSaxPartParser::ParseQuick(TSaxHandler& handler) {
+    TQuickXmlScanner scanner(handler, kMaxDepth, [this] { CheckDepth(kMaxDepth + 1); });
+    const std::unique_ptr<TPartPrefetch> prefetch = StartQuickReading();
     for (;;) {
-        const std::string_view chunk = prefetch.Next();  // raises the stream's error
+        const std::string_view chunk = prefetch->Next();  // raises the stream's error
         if (chunk.empty()) return scanner.Finish();
         if (!scanner.Feed(chunk)) return false;
     }

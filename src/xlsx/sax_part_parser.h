@@ -26,6 +26,8 @@
 
 namespace quill {
 
+class TPartPrefetch;
+
 // One attribute of an element start: its local name and value.
 struct TSaxAttribute {
     std::string_view Name;
@@ -71,10 +73,15 @@ public:
     // the part and the cell as data.
     [[noreturn]] void FailAtCell(const std::string& cell, const std::string& reason) const;
 
-private:
-    friend struct TSaxCallbacks;
+    // For a reading of its own with the quick scanner: the part from its
+    // start, inflated on a second thread, and the scanner's depth check.
+    std::unique_ptr<TPartPrefetch> StartQuickReading();
+    uint64_t DeclaredSize() const;
     // The nesting limit, checked before an element at depth starts.
     void CheckDepth(int depth) const;
+
+private:
+    friend struct TSaxCallbacks;
     // A fresh stream of the part after the first reading.
     void Reopen();
 

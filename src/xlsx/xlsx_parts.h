@@ -84,6 +84,8 @@ struct TXlsxSheetContext {
     // Called now and then with the fraction of the sheet part read; it may
     // throw to end the loading.
     const std::function<void(double)>* OnProgress = nullptr;
+    uint64_t TwoThreadsFrom = 0;  // as in TXLSXReadOptions
+    size_t StretchBytes = 0;
 };
 // Streams one worksheet part into the sheet: cells and merged areas.
 void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TSheet& sheet);

@@ -127,8 +127,14 @@ void Load(const TZipPackage& package, TWorkbook& workbook, const TXLSXReadOption
     TSharedStrings strings;
     if (const std::string sst = target("sharedStrings"); !sst.empty() && package.HasPart(sst))
         strings.Read(package, sst);
-    const TXlsxSheetContext context{
-        package, strings, formats, book.Date1904, options.MaxCells, options.OnProgress ? &options.OnProgress : nullptr};
+    const TXlsxSheetContext context{package,
+                                    strings,
+                                    formats,
+                                    book.Date1904,
+                                    options.MaxCells,
+                                    options.OnProgress ? &options.OnProgress : nullptr,
+                                    options.TwoThreadsFrom,
+                                    options.SheetStretchBytes};
     for (size_t i = 0; i < wanted; ++i)
         ReadWorksheet(context, parts[i], workbook.Sheets().GetSheet(static_cast<int>(i)));
     workbook.SetProcessingState(psDataFromFile);

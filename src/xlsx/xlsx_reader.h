@@ -33,6 +33,10 @@ struct TXLSXReadOptions {
     // end the loading by throwing: what is not a std::exception passes
     // through unchanged (a cancelled run).
     std::function<void(double progressRate)> OnProgress;
+    // A worksheet part of this many bytes or more is read in stretches of
+    // SheetStretchBytes on two threads (the cells are the same); 0: never.
+    uint64_t TwoThreadsFrom = uint64_t(8) << 20;
+    size_t SheetStretchBytes = size_t(1) << 20;
 };
 
 // Sheet limits of the format: rows 0..1048575, columns 0..16383.

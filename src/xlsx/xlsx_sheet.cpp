@@ -4,10 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 
+#include "common/ordered_runs.h"
 #include "numfmt/iso_value_text.h"
 #include "numfmt/value_type.h"
 #include "workbook/workbook.h"
+#include "xlsx/part_prefetch.h"
+#include "xlsx/quick_xml_scanner.h"
 #include "xlsx/sax_part_parser.h"
 #include "xlsx/xlsx_parts.h"
 #include "xlsx/xlsx_reader.h"
@@ -42,6 +47,44 @@ constexpr size_t kMaxMergedAreas = size_t(1) << 24;
 
 enum class TCellType { Number, Shared, FormulaText, Inline, Boolean, Error, IsoDate };
 
+// The cells of a stretch of the sheet as read, before they are stored.
+class TReadCells {
+public:
+    void Add(uint32_t row, uint32_t col, const TCellValueView& value, uint32_t xf) {
+        TCellRead cell{row, col, xf, value.kind, value.boolean, value.number, static_cast<uint32_t>(FTexts.size()),
+                       static_cast<uint32_t>(value.text.size())};
+        FTexts.append(value.text);
+        FCells.push_back(cell);
+    }
+    template <class Store>
+    void ForEach(Store store) const {
+        for (const TCellRead& c : FCells) {
+            TCellValueView value;
+            value.kind = c.Kind;
+            value.boolean = c.Boolean;
+            value.number = c.Number;
+            value.text = std::string_view(FTexts).substr(c.TextOffset, c.TextSize);
+            store(c.Row, c.Col, value, c.XF);
+        }
+    }
+
+private:
+    struct TCellRead {
+        uint32_t Row, Col, XF;
+        TCellValueKind Kind;
+        bool Boolean;
+        double Number;
+        uint32_t TextOffset, TextSize;
+    };
+    std::vector<TCellRead> FCells;
+    std::string FTexts;
+};
+
+// Raised by a handler reading a stretch on its own at what it cannot tell
+// alone (a merged area, a row without its number first): the sheet is then
+// read on one thread.
+struct TStretchRefused {};
+
 }  // namespace
 
 bool ParseCellRef(std::string_view ref, uint32_t& row, uint32_t& col) {
@@ -73,9 +116,34 @@ namespace {
 // runs (<r>); anything else (<f>, phonetic runs, extLst) is passed over whole.
 class TWorksheetHandler : public TSaxHandler {
 public:
+    // A handler that stores into the sheet; or, given `stretch`, one that
+    // keeps the cells of a stretch read on its own there and touches nothing
+    // else. defaultXF: the sheet's default format index.
     TWorksheetHandler(const TXlsxSheetContext& context, TSaxPartParser& parser, TSheet& sheet,
-                      std::function<void()> onRows)
-        : FContext(context), FParser(parser), FSheet(sheet), FCells(sheet.Cells()), FOnRows(std::move(onRows)) {}
+                      std::function<void()> onRows, uint32_t defaultXF, TReadCells* stretch = nullptr)
+        : FContext(context),
+          FParser(parser),
+          FSheet(sheet),
+          FCells(sheet.Cells()),
+          FOnRows(std::move(onRows)),
+          FDefaultXF(defaultXF),
+          FStretch(stretch) {}
+
+    // Between two rows inside sheetData, where a stretch may start or end.
+    bool BetweenRows() const { return FInSheetData && !FInCell; }
+    bool HaveRow() const { return FHaveRow; }
+    uint32_t Row() const { return FRow; }
+    // The cells of a stretch read elsewhere, stored in order; the rows after
+    // it follow its last row.
+    void StoreStretch(const TReadCells& cells, bool haveRow, uint32_t lastRow) {
+        cells.ForEach([this](uint32_t row, uint32_t col, const TCellValueView& value, uint32_t xf) {
+            Store(row, col, value, xf);
+        });
+        if (haveRow) {
+            FRow = lastRow;
+            FHaveRow = true;
+        }
+    }
 
     void OnStart(std::string_view name, int depth, const TSaxAttribute* attributes) override {
         if (FInCell) {
@@ -139,10 +207,14 @@ private:
         if (FOnRows && (++FRowsSeen & 0xFF) == 0) FOnRows();  // progress and cancellation
         // A row without its number follows the one before.
         uint64_t number = FHaveRow ? uint64_t(FRow) + 2 : 1;
+        bool numbered = false;
         for (const TSaxAttribute* a = attributes; !a->Name.empty(); ++a) {
-            if (a->Name == "r" && !ParseUnsigned(a->Value, number))
+            if (a->Name != "r") continue;
+            numbered = true;
+            if (!ParseUnsigned(a->Value, number))
                 FParser.Fail("has the invalid row number \"" + std::string(a->Value) + "\"");
         }
+        if (FStretch && !numbered && !FHaveRow) throw TStretchRefused{};  // the row before is elsewhere
         if (number == 0 || number - 1 > kXlsxMaxRow)
             FParser.Fail("has a row beyond the sheet's limits (row " + std::to_string(number) + ")");
         FRow = static_cast<uint32_t>(number - 1);
@@ -270,13 +342,19 @@ private:
         case TCellType::Error: return;
         }
 
+        const uint32_t xf = formats.XF.empty() ? FDefaultXF : formats.XF[FStyle];
+        if (FStretch)
+            FStretch->Add(FCellRow, FCellCol, value, xf);
+        else
+            Store(FCellRow, FCellCol, value, xf);
+    }
+
+    void Store(uint32_t row, uint32_t col, const TCellValueView& value, uint32_t xf) {
         // A cell after the last one stored goes straight to the end; any other
         // takes the general way, which gives the same record.
-        const uint32_t xf = formats.XF.empty() ? static_cast<uint32_t>(FCells.CommonData()->XFTable->DefaultIndex())
-                                               : formats.XF[FStyle];
-        if (!FCells.AppendValue(FCellRow, FCellCol, value, xf)) {
-            TCell cell = FCells.GetCell(FCellRow, FCellCol);
-            if (!formats.XF.empty()) cell.SetXFTableIndex(static_cast<int>(formats.XF[FStyle]));
+        if (!FCells.AppendValue(row, col, value, xf)) {
+            TCell cell = FCells.GetCell(row, col);
+            if (!FContext.Formats.XF.empty()) cell.SetXFTableIndex(static_cast<int>(xf));
             cell.SetValue(value);
         }
         if (static_cast<uint64_t>(FCells.Count()) > FContext.MaxCells)
@@ -284,6 +362,7 @@ private:
     }
 
     void MergeCell(const TSaxAttribute* attributes) {
+        if (FStretch) throw TStretchRefused{};
         std::string ref;
         for (const TSaxAttribute* a = attributes; !a->Name.empty(); ++a)
             if (a->Name == "ref") ref = a->Value;
@@ -305,6 +384,8 @@ private:
     TSheet& FSheet;
     TCells& FCells;
     std::function<void()> FOnRows;
+    const uint32_t FDefaultXF;
+    TReadCells* const FStretch;
     uint32_t FRowsSeen = 0;
     bool FInSheetData = false;
     uint32_t FRow = 0;
@@ -330,6 +411,135 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Where a row's start tag begins in `bytes` at or after `from`; npos when
+// none does, or when the bytes end before it can be told.
+size_t RowStartAt(std::string_view bytes, size_t from) {
+    for (size_t at = bytes.find("<row", from); at != std::string_view::npos; at = bytes.find("<row", at + 1)) {
+        if (at + 4 >= bytes.size()) return std::string_view::npos;
+        const char next = bytes[at + 4];
+        if (next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' || next == '\r') return at;
+    }
+    return std::string_view::npos;
+}
+
+constexpr size_t kMaxPreamble = size_t(1) << 20;  // bytes before the first row read in stretches
+constexpr size_t kMaxStretch = size_t(16) << 20;  // a stretch without a row start ends the stretches
+constexpr size_t kStretchesAhead = 4;
+
+enum class TStretchReading { Read, Unsure, OneThread };
+
+// A stretch of rows read on its own: the cells, and where its rows ended.
+struct TStretch {
+    bool Read = false;  // read to its end, ending between rows as it began
+    TReadCells Cells;
+    bool HaveRow = false;
+    uint32_t LastRow = 0;
+};
+
+// The sheet read with the quick scanner as one reading does, but with the
+// rows cut into stretches at row starts, each read on either of two threads
+// by a scanner and a handler of its own that begin as the part's begin (the
+// bytes before the first row are read again) and stored here in order. The
+// cells, merged areas, failures and the point where the scanner gives up
+// are those of one reading: a stretch that does not end between rows as it
+// began, or that meets anything its reading alone cannot tell (a failure
+// included), ends in OneThread, and the caller reads the part again.
+TStretchReading ReadInStretches(const TXlsxSheetContext& context, TSaxPartParser& parser, TSheet& sheet,
+                                TWorksheetHandler& handler, uint32_t defaultXF, const std::function<void()>& progress) {
+    const auto tooDeep = [&parser] { parser.CheckDepth(TSaxPartParser::kMaxDepth + 1); };
+    TQuickXmlScanner scanner(handler, TSaxPartParser::kMaxDepth, tooDeep);
+    const std::unique_ptr<TPartPrefetch> prefetch = parser.StartQuickReading();
+    std::string pending;  // bytes read and not yet fed or cut off
+    bool end = false;
+    std::exception_ptr streamFailure;  // raised where one reading would meet it
+    const auto readMore = [&] {
+        try {
+            const std::string_view chunk = prefetch->Next();
+            if (chunk.empty()) return !(end = true);
+            pending.append(chunk);
+            return true;
+        } catch (...) {
+            streamFailure = std::current_exception();
+            return !(end = true);
+        }
+    };
+    // The rest of the part on this thread, as one reading goes on.
+    const auto readRest = [&] {
+        const bool fed = scanner.Feed(pending);
+        pending.clear();
+        if (!fed) return TStretchReading::Unsure;
+        while (!end) {
+            if (streamFailure) std::rethrow_exception(streamFailure);
+            const std::string_view chunk = prefetch->Next();
+            if (chunk.empty()) break;
+            if (!scanner.Feed(chunk)) return TStretchReading::Unsure;
+        }
+        if (streamFailure) std::rethrow_exception(streamFailure);
+        return scanner.Finish() ? TStretchReading::Read : TStretchReading::Unsure;
+    };
+
+    // The bytes before the first row, read here.
+    size_t first = std::string::npos;
+    while ((first = RowStartAt(pending, 0)) == std::string::npos && pending.size() <= kMaxPreamble && readMore()) {
+    }
+    if (first == std::string::npos) return readRest();
+    const std::string preamble = pending.substr(0, first);
+    pending.erase(0, first);
+    if (!scanner.Feed(preamble)) return TStretchReading::Unsure;
+    if (!scanner.AtRest() || !handler.BetweenRows()) return readRest();
+    const std::string openNames(scanner.OpenNames());
+    const size_t depth = scanner.Depth();
+
+    // Stretches of at least StretchBytes, cut at row starts.
+    size_t searched = 0;
+    const auto nextStretch = [&]() -> std::optional<std::string> {
+        for (;;) {
+            if (pending.size() > context.StretchBytes) {
+                const size_t at = RowStartAt(pending, std::max(context.StretchBytes, searched));
+                if (at != std::string::npos) {
+                    std::string stretch = std::move(pending);
+                    pending.assign(stretch, at);
+                    stretch.resize(at);
+                    searched = 0;
+                    return stretch;
+                }
+                // A "<row" cut off at the end is looked at again.
+                searched = pending.size() >= 4 ? pending.size() - 4 : 0;
+                if (pending.size() > kMaxStretch) return std::nullopt;  // the rest on one thread
+            }
+            if (end || !readMore()) return std::nullopt;
+        }
+    };
+    const auto readStretch = [&](std::string bytes) {
+        TStretch stretch;
+        try {
+            TWorksheetHandler own(context, parser, sheet, nullptr, defaultXF, &stretch.Cells);
+            TQuickXmlScanner ownScanner(own, TSaxPartParser::kMaxDepth, tooDeep);
+            if (!ownScanner.Feed(preamble) || !ownScanner.Feed(bytes)) return stretch;
+            stretch.Read = ownScanner.AtRest() && ownScanner.Depth() == depth && ownScanner.OpenNames() == openNames &&
+                           own.BetweenRows();
+            stretch.HaveRow = own.HaveRow();
+            stretch.LastRow = own.Row();
+        } catch (...) {
+            stretch.Read = false;  // one reading tells what went wrong, and where
+        }
+        return stretch;
+    };
+    bool oneThread = false;
+    MakeInOrderFrom<TStretch>(kStretchesAhead, nextStretch, readStretch, [&](size_t, TStretch& stretch) {
+        if (!stretch.Read) return !(oneThread = true);
+        handler.StoreStretch(stretch.Cells, stretch.HaveRow, stretch.LastRow);
+        if (progress) progress();
+        return true;
+    });
+    if (oneThread) return TStretchReading::OneThread;
+    return readRest();
+}
+
+}  // namespace
+
 void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TSheet& sheet) {
     TSaxPartParser parser(context.Package, part, kMaxSheetBytes);
     std::function<void()> progress;
@@ -337,8 +547,20 @@ void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TS
         progress = [&] { (*context.OnProgress)(parser.Progress()); };
         progress();
     }
-    TWorksheetHandler handler(context, parser, sheet, progress);
-    parser.Parse(handler);
+    const auto defaultXF = static_cast<uint32_t>(sheet.Cells().CommonData()->XFTable->DefaultIndex());
+    TWorksheetHandler handler(context, parser, sheet, progress, defaultXF);
+    bool read = false;
+    if (context.TwoThreadsFrom != 0 && context.StretchBytes != 0 && parser.DeclaredSize() >= context.TwoThreadsFrom) {
+        const TStretchReading reading = ReadInStretches(context, parser, sheet, handler, defaultXF, progress);
+        read = reading == TStretchReading::Read;
+        if (!read) handler.Restart();
+        // Unsure: libxml2 reads it, as after one quick reading.
+        if (reading == TStretchReading::Unsure) {
+            parser.ParseFull(handler);
+            read = true;
+        }
+    }
+    if (!read) parser.Parse(handler);
     if (context.OnProgress) (*context.OnProgress)(1.0);
 }
 
