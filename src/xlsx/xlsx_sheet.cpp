@@ -1,6 +1,7 @@
 // One worksheet part parsed as events into a sheet of the model: the cells of
 // sheetData (numbers, shared and inline strings, Booleans, cached formula
 // results, ISO dates) and the merged areas of mergeCells.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -88,21 +89,25 @@ struct TStretchRefused {};
 }  // namespace
 
 bool ParseCellRef(std::string_view ref, uint32_t& row, uint32_t& col) {
-    size_t i = 0;
+    // One to three letters, then one to seven digits and nothing else.
+    const char* p = ref.data();
+    const char* const end = p + ref.size();
+    const char* const lettersEnd = p + std::min<size_t>(ref.size(), 4);
     uint32_t c = 0;
-    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') {
-        c = c * 26 + static_cast<uint32_t>(ref[i] - 'A' + 1);
-        if (++i > 3) return false;
+    for (; p < lettersEnd; ++p) {
+        const auto letter = static_cast<uint32_t>(static_cast<unsigned char>(*p)) - 'A';
+        if (letter >= 26) break;
+        c = c * 26 + letter + 1;
     }
-    if (i == 0 || c == 0 || c - 1 > kXlsxMaxColumn) return false;
-    const size_t firstDigit = i;
+    if (p == ref.data() || p - ref.data() > 3 || c - 1 > kXlsxMaxColumn) return false;
+    if (p == end || end - p > 7) return false;
     uint32_t r = 0;
-    while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9') {
-        r = r * 10 + static_cast<uint32_t>(ref[i] - '0');
-        if (i - firstDigit >= 7) return false;
-        ++i;
+    for (; p < end; ++p) {
+        const auto digit = static_cast<uint32_t>(static_cast<unsigned char>(*p)) - '0';
+        if (digit > 9) return false;
+        r = r * 10 + digit;
     }
-    if (i == firstDigit || i != ref.size() || r == 0 || r - 1 > kXlsxMaxRow) return false;
+    if (r == 0 || r - 1 > kXlsxMaxRow) return false;
     row = r - 1;
     col = c - 1;
     return true;
@@ -500,6 +505,8 @@ TStretchReading ReadInStretches(const TXlsxSheetContext& context, TSaxPartParser
                 const size_t at = RowStartAt(pending, std::max(context.StretchBytes, searched));
                 if (at != std::string::npos) {
                     std::string stretch = std::move(pending);
+                    // Room for the next stretch at once: the chunks are copied once.
+                    pending.reserve(context.StretchBytes + TPartPrefetch::kChunkBytes);
                     pending.assign(stretch, at);
                     stretch.resize(at);
                     searched = 0;
