@@ -49,10 +49,6 @@ bool ParseWholeText(std::string_view text, T& value) {
 
 // Decodes the _xHHHH_ escapes of OOXML strings in place.
 void DecodeXString(std::string& text);
-// Appends the text of a string item (<si> or <is>): plain <t>, and the <t>
-// of each rich run; phonetic runs left out. The reader stands on the item's
-// start and is left on its end.
-void ReadStringItem(TXmlPartReader& reader, std::string& out);
 
 class TSharedStrings {
 public:

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "xlsx/sax_part_parser.h"
 #include "xlsx/xlsx_parts.h"
 
 namespace quill {
@@ -58,36 +59,63 @@ void DecodeXString(std::string& text) {
     text.swap(out);
 }
 
-void ReadStringItem(TXmlPartReader& reader, std::string& out) {
-    if (reader.IsEmptyElement()) return;
-    const xmlChar* kT = reader.Intern("t");
-    const xmlChar* kR = reader.Intern("r");
-    const int depth = reader.Depth();
-    while (reader.Read()) {
-        if (reader.IsEnd() && reader.Depth() == depth) return;
-        if (!reader.IsStart()) continue;
-        if (reader.Name() == kT)
-            reader.ReadElementText(out);
-        else if (reader.Name() != kR)
-            reader.SkipElement();  // rPh, phoneticPr, rPr
+namespace {
+
+// The string items of the part as events: each <si>, wherever it stands,
+// read as the text of each <t>, directly or in a rich run <r>; any other
+// element (rPh, phoneticPr, rPr) passed over whole.
+class TSharedStringsHandler : public TSaxHandler {
+public:
+    TSharedStringsHandler(std::string& pool, std::vector<uint64_t>& starts) : FPool(pool), FStarts(starts) {}
+
+    void OnStart(std::string_view name, int depth, const TSaxAttribute*) override {
+        if (FItemDepth < 0) {
+            if (name != "si") return;
+            FItemDepth = depth;
+            FText.clear();
+        } else if (FTextDepth < 0 && FSkipDepth < 0) {
+            if (name == "t")
+                FTextDepth = depth;
+            else if (name != "r")
+                FSkipDepth = depth;  // rPh, phoneticPr, rPr
+        }
     }
-    reader.Fail("ends inside a string item");
-}
+    void OnEnd(std::string_view, int depth) override {
+        if (FItemDepth < 0) return;
+        if (depth == FTextDepth) {
+            FTextDepth = -1;
+        } else if (depth == FSkipDepth) {
+            FSkipDepth = -1;
+        } else if (depth == FItemDepth) {
+            DecodeXString(FText);
+            FPool += FText;
+            FStarts.push_back(FPool.size());
+            FItemDepth = -1;
+        }
+    }
+    void OnText(std::string_view text) override {
+        if (FTextDepth >= 0 && FSkipDepth < 0) FText.append(text);
+    }
+    void Restart() override {
+        FPool.clear();
+        FStarts.assign(1, 0);
+        FItemDepth = FTextDepth = FSkipDepth = -1;
+    }
+
+private:
+    std::string& FPool;
+    std::vector<uint64_t>& FStarts;
+    std::string FText;
+    int FItemDepth = -1, FTextDepth = -1, FSkipDepth = -1;
+};
+
+}  // namespace
 
 void TSharedStrings::Read(const TZipPackage& package, const std::string& part) {
-    auto stream = package.OpenPart(part, kMaxSharedStringsBytes);
-    TXmlPartReader reader(*stream);
-    const xmlChar* kSi = reader.Intern("si");
-    FStarts.assign(1, 0);
-    std::string text;
-    while (reader.Read()) {
-        if (!reader.IsStart() || reader.Name() != kSi) continue;
-        text.clear();
-        ReadStringItem(reader, text);
-        DecodeXString(text);
-        FPool += text;
-        FStarts.push_back(FPool.size());
-    }
+    TSaxPartParser parser(package, part, kMaxSharedStringsBytes);
+    TSharedStringsHandler handler(FPool, FStarts);
+    handler.Restart();
+    parser.Parse(handler);
     FPool.shrink_to_fit();
     FStarts.shrink_to_fit();
 }
