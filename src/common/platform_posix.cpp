@@ -92,14 +92,31 @@ private:
                 return false;
             }
             p += n;
+            written_ += static_cast<uint64_t>(n);
         }
         setp(buffer_, buffer_ + sizeof buffer_);
+        StartWriteback();
         return true;
+    }
+
+    // Hands what was written so far to the disk in steps, so that the sync
+    // at the end waits for the last step only; the sync alone makes the file
+    // durable.
+    void StartWriteback() {
+#ifdef SYNC_FILE_RANGE_WRITE
+        constexpr uint64_t kStep = uint64_t(4) << 20;
+        if (written_ - handedOver_ < kStep) return;
+        ::sync_file_range(fd_, static_cast<off_t>(handedOver_), static_cast<off_t>(written_ - handedOver_),
+                          SYNC_FILE_RANGE_WRITE);
+        handedOver_ = written_;
+#endif
     }
 
     int fd_;
     std::stop_token stop_;
     int error_ = 0;
+    uint64_t written_ = 0;     // bytes written to the file
+    uint64_t handedOver_ = 0;  // of them, bytes whose writeback was started
     char buffer_[1 << 16];
 };
 
