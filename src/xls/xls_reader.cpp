@@ -182,8 +182,15 @@ void TXLSReader::DispatchRecord() {
     case rec::EOF_: ReadEOF(); break;
     case rec::BOUNDSHEET: ReadBoundSheet(); break;
     case rec::SST: ReadSST(); break;
-    case rec::FORMAT: ReadFormat(); break;
-    case rec::XF: ReadXF(); break;
+    // A format or XF read after cells (not where writers put them) is seen by the cells after it.
+    case rec::FORMAT:
+        FXFBaseTypes.clear();
+        ReadFormat();
+        break;
+    case rec::XF:
+        FXFBaseTypes.clear();
+        ReadXF();
+        break;
     case rec::FILEPASS: ReadFilePass(); break;
     case rec::MERGEDCELLS: ReadMergedCells(); break;
     case rec::DATEMODE: ReadDateMode(); break;

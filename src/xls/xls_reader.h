@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
 
 #include "numfmt/value_type.h"
@@ -189,8 +190,9 @@ private:
     };
     std::vector<FormulaCell> FFormulaCells;
     int FRow = -1, FColumn = -1, FXFIndex = -1;
-    int FCacheXFIndex = -1;
-    BaseValueType FCacheBaseValueType = BaseValueType::None;
+    // The value type of each XF's number format, as found (cells of a row
+    // take turns between a few formats).
+    std::vector<std::optional<BaseValueType>> FXFBaseTypes;
     std::unique_ptr<TPtgParser> FPtgParser;
     std::unique_ptr<TMSOData> FMSOData;
 };

@@ -42,15 +42,18 @@ double TXLSReader::DecodeRK(uint32_t v) {
 }
 
 BaseValueType TXLSReader::XFBaseType(int xf) {
-    if (xf == FCacheXFIndex) return FCacheBaseValueType;
+    if (xf >= 0 && static_cast<size_t>(xf) < FXFBaseTypes.size() && FXFBaseTypes[static_cast<size_t>(xf)])
+        return *FXFBaseTypes[static_cast<size_t>(xf)];
     const int i = FWorkbook.XFTable().GetXF(xf).FormatIndex;
     const TFormatStrings& formats = FWorkbook.FormatStrings();
     if (i < 0 || i >= formats.FormatsCount()) return BaseValueType::None;
     const TNumberFormat& f = formats.FormatAt(i);
     BaseValueType type = GetBaseValueTypeByIfmt(f.ifmt);
     if (type == BaseValueType::None && !f.FormatString.empty()) type = GetBaseValueTypeByFormat(f.FormatString);
-    FCacheXFIndex = xf;
-    FCacheBaseValueType = type;
+    if (xf >= 0 && static_cast<size_t>(xf) < (size_t(1) << 16)) {
+        if (FXFBaseTypes.size() <= static_cast<size_t>(xf)) FXFBaseTypes.resize(static_cast<size_t>(xf) + 1);
+        FXFBaseTypes[static_cast<size_t>(xf)] = type;
+    }
     return type;
 }
 
