@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "common/ordered_runs.h"
@@ -67,6 +68,11 @@ public:
             value.text = std::string_view(FTexts).substr(c.TextOffset, c.TextSize);
             store(c.Row, c.Col, value, c.XF);
         }
+    }
+    // Empty again, keeping its room for the next stretch.
+    void Clear() {
+        FCells.clear();
+        FTexts.clear();
     }
 
 private:
@@ -435,6 +441,38 @@ constexpr size_t kStretchesAhead = 4;
 
 enum class TStretchReading { Read, Unsure, OneThread };
 
+// The buffers of stretches that have been stored, given to the next ones:
+// fresh megabytes would cost a page fault every few kilobytes as they fill.
+// Shared by the reading threads; it holds no more than were ever in flight.
+class TStretchRoom {
+public:
+    std::string TakeBytes() { return Take(FBytes); }
+    TReadCells TakeCells() { return Take(FCells); }
+    void Give(std::string bytes) {
+        bytes.clear();
+        const std::lock_guard lock(FMutex);
+        FBytes.push_back(std::move(bytes));
+    }
+    void Give(TReadCells cells) {
+        cells.Clear();
+        const std::lock_guard lock(FMutex);
+        FCells.push_back(std::move(cells));
+    }
+
+private:
+    template <class T>
+    T Take(std::vector<T>& free) {
+        const std::lock_guard lock(FMutex);
+        if (free.empty()) return T();
+        T taken = std::move(free.back());
+        free.pop_back();
+        return taken;
+    }
+    std::mutex FMutex;
+    std::vector<std::string> FBytes;
+    std::vector<TReadCells> FCells;
+};
+
 // A stretch of rows read on its own: the cells, and where its rows ended.
 struct TStretch {
     bool Read = false;  // read to its end, ending between rows as it began
@@ -498,6 +536,7 @@ TStretchReading ReadInStretches(const TXlsxSheetContext& context, TSaxPartParser
     const size_t depth = scanner.Depth();
 
     // Stretches of at least StretchBytes, cut at row starts.
+    TStretchRoom room;
     size_t searched = 0;
     const auto nextStretch = [&]() -> std::optional<std::string> {
         for (;;) {
@@ -506,6 +545,7 @@ TStretchReading ReadInStretches(const TXlsxSheetContext& context, TSaxPartParser
                 if (at != std::string::npos) {
                     std::string stretch = std::move(pending);
                     // Room for the next stretch at once: the chunks are copied once.
+                    pending = room.TakeBytes();
                     pending.reserve(context.StretchBytes + TPartPrefetch::kChunkBytes);
                     pending.assign(stretch, at);
                     stretch.resize(at);
@@ -521,6 +561,7 @@ TStretchReading ReadInStretches(const TXlsxSheetContext& context, TSaxPartParser
     };
     const auto readStretch = [&](std::string bytes) {
         TStretch stretch;
+        stretch.Cells = room.TakeCells();
         try {
             TWorksheetHandler own(context, parser, sheet, nullptr, defaultXF, &stretch.Cells);
             TQuickXmlScanner ownScanner(own, TSaxPartParser::kMaxDepth, tooDeep);
@@ -532,12 +573,14 @@ TStretchReading ReadInStretches(const TXlsxSheetContext& context, TSaxPartParser
         } catch (...) {
             stretch.Read = false;  // one reading tells what went wrong, and where
         }
+        room.Give(std::move(bytes));
         return stretch;
     };
     bool oneThread = false;
     MakeInOrderFrom<TStretch>(kStretchesAhead, nextStretch, readStretch, [&](size_t, TStretch& stretch) {
         if (!stretch.Read) return !(oneThread = true);
         handler.StoreStretch(stretch.Cells, stretch.HaveRow, stretch.LastRow);
+        room.Give(std::move(stretch.Cells));
         if (progress) progress();
         return true;
     });
