@@ -336,9 +336,11 @@ uint32_t TCells::StoreTemporary() {
     return pos;
 }
 
-void TCells::Reserve(size_t more) {
+void TCells::Reserve(size_t more, size_t moreText) {
     const size_t wanted = std::min<size_t>(FItems.size() + more, TItemIndex::kMaxItems);
     if (wanted > FItems.capacity()) FItems.reserve(wanted);
+    const size_t text = std::min<size_t>(FPool.size() + moreText, UINT32_MAX);
+    if (text > FPool.capacity()) FPool.reserve(text);
 }
 
 bool TCells::CanAppend(uint32_t row, uint32_t col) const {

@@ -151,10 +151,10 @@ public:
     // The bytes of the text pool and stored records, for measuring.
     size_t MemoryUsed() const;
 
-    // Makes room for that many more cells, so that a reader that knows about
-    // how many come does not move the records as they grow. The caller bounds
-    // the count by what its input can really hold.
-    void Reserve(size_t more);
+    // Makes room for that many more cells (and bytes of their text), so that
+    // a reader that knows about how many come does not move the records as
+    // they grow. The caller bounds the count by what its input can really hold.
+    void Reserve(size_t more, size_t moreText = 0);
     // For a file being read: stores a new cell that holds only the format xf
     // (not the default one) when it comes after every stored cell, without a
     // temporary cell. False when the cell needs the general way (GetCell).

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "common/ordered_runs.h"
@@ -69,6 +70,8 @@ public:
             store(c.Row, c.Col, value, c.XF);
         }
     }
+    size_t Count() const { return FCells.size(); }
+    size_t TextBytes() const { return FTexts.size(); }
     // Empty again, keeping its room for the next stretch.
     void Clear() {
         FCells.clear();
@@ -476,6 +479,7 @@ private:
 // A stretch of rows read on its own: the cells, and where its rows ended.
 struct TStretch {
     bool Read = false;  // read to its end, ending between rows as it began
+    size_t Bytes = 0;   // of the part
     TReadCells Cells;
     bool HaveRow = false;
     uint32_t LastRow = 0;
@@ -561,6 +565,7 @@ TStretchReading ReadInStretches(const TXlsxSheetContext& context, TSaxPartParser
     };
     const auto readStretch = [&](std::string bytes) {
         TStretch stretch;
+        stretch.Bytes = bytes.size();
         stretch.Cells = room.TakeCells();
         try {
             TWorksheetHandler own(context, parser, sheet, nullptr, defaultXF, &stretch.Cells);
@@ -577,8 +582,23 @@ TStretchReading ReadInStretches(const TXlsxSheetContext& context, TSaxPartParser
         return stretch;
     };
     bool oneThread = false;
-    MakeInOrderFrom<TStretch>(kStretchesAhead, nextStretch, readStretch, [&](size_t, TStretch& stretch) {
+    MakeInOrderFrom<TStretch>(kStretchesAhead, nextStretch, readStretch, [&](size_t index, TStretch& stretch) {
         if (!stretch.Read) return !(oneThread = true);
+        // Room for the whole sheet at once, guessed from the first stretch and
+        // the part's size, so that millions of records are not moved as they
+        // grow (room not filled costs no memory). A guess refused is no loss.
+        if (index == 0 && stretch.Bytes != 0) {
+            const double size = static_cast<double>(parser.DeclaredSize());
+            const double scale = 1.125 * size / static_cast<double>(stretch.Bytes);
+            // A cell takes 4 bytes of the part at least, and its text no more
+            // bytes than it took there.
+            const auto cells = static_cast<size_t>(std::min(static_cast<double>(stretch.Cells.Count()) * scale, size / 4));
+            const auto text = static_cast<size_t>(std::min(static_cast<double>(stretch.Cells.TextBytes()) * scale, size));
+            try {
+                sheet.Cells().Reserve(cells, text);
+            } catch (const std::bad_alloc&) {
+            }
+        }
         handler.StoreStretch(stretch.Cells, stretch.HaveRow, stretch.LastRow);
         room.Give(std::move(stretch.Cells));
         if (progress) progress();
