@@ -1,6 +1,8 @@
 // Fuzz target: loading an .xlsx workbook from bytes. Any input must end in a
 // loaded workbook or in EXLSXError, never in a crash, a hang, a leak or an
-// unbounded allocation.
+// unbounded allocation. The worksheet is read a second time in stretches of
+// a few bytes on two threads (as a long sheet is): that reading must end
+// exactly as the first, in the same cells or the same error.
 //
 // Two kinds of input. Bytes that start with "PK" are the package itself.
 // Otherwise the first byte chooses one part of a small valid package (sheet,
@@ -9,6 +11,8 @@
 // of dying in the zip checksums.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -47,6 +51,33 @@ const char* kSheet =
     "<c t=\"inlineStr\"><is><t>x</t></is></c></row><row><c s=\"3\"><v>1.5</v></c></row></sheetData>"
     "<mergeCells><mergeCell ref=\"A1:B2\"/></mergeCells></worksheet>";
 
+// The workbook's cells as text (every field of every cell), or the error.
+std::string Loaded(const std::string& package, const quill::TXLSXReadOptions& options) {
+    using namespace quill;
+    TWorkbook wb(0);
+    std::string out;
+    try {
+        LoadXlsxWorkbookFromMemory(package.data(), package.size(), "fuzz.xlsx", wb, options);
+        for (int s = 0; s < wb.Sheets().Count(); ++s) {
+            TCells& cells = wb.Sheets()[s].Cells();
+            out += "sheet " + std::to_string(cells.Count()) + "\n";
+            for (int i = 0; i < cells.Count(); ++i) {
+                TCell cell = cells.GetItem(i);
+                const TCellValueView v = cell.Value();
+                uint64_t bits = 0;
+                std::memcpy(&bits, &v.number, sizeof bits);
+                out += std::to_string(cell.Row()) + ":" + std::to_string(cell.Col()) + " " +
+                       std::to_string(static_cast<int>(v.kind)) + " " + std::to_string(v.boolean) + " " +
+                       std::to_string(bits) + " " + std::to_string(cell.XFTableIndex()) + " " +
+                       std::to_string(cell.Merged()) + " " + std::string(v.text) + "\n";
+            }
+        }
+    } catch (const EXLSXError& e) {
+        out = std::string("error ") + e.what();
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,21 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parts[kChoice[static_cast<unsigned char>(input[0]) % 8]].second = std::string(input.substr(1));
         package = StoredZip(parts);
     }
-    TWorkbook wb(0);
     TXLSXReadOptions options;
     options.AllSheetCells = true;
     options.MaxCells = 100000;
-    try {
-        LoadXlsxWorkbookFromMemory(package.data(), package.size(), "fuzz.xlsx", wb, options);
-        for (int s = 0; s < wb.Sheets().Count(); ++s) {
-            TCells& cells = wb.Sheets()[s].Cells();
-            for (int i = 0; i < cells.Count() && i < 200; ++i) {
-                TCell cell = cells.GetItem(i);
-                (void)cell.Merged();
-                (void)cell.Value();
-            }
-        }
-    } catch (const EXLSXError&) {
-    }
+    const std::string once = Loaded(package, options);
+    options.TwoThreadsFrom = 1;
+    options.SheetStretchBytes = 1 + size % 61;
+    if (Loaded(package, options) != once) std::abort();  // the stretches read otherwise than one reading
     return 0;
 }
