@@ -12,11 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "stored_zip.h"
+#include "workbook_snapshot.h"
 #include "workbook/workbook.h"
 #include "xlsx/xlsx_error.h"
 #include "xlsx/xlsx_reader.h"
@@ -51,31 +51,16 @@ const char* kSheet =
     "<c t=\"inlineStr\"><is><t>x</t></is></c></row><row><c s=\"3\"><v>1.5</v></c></row></sheetData>"
     "<mergeCells><mergeCell ref=\"A1:B2\"/></mergeCells></worksheet>";
 
-// The workbook's cells as text (every field of every cell), or the error.
+// The workbook's cells as text, or the error.
 std::string Loaded(const std::string& package, const quill::TXLSXReadOptions& options) {
     using namespace quill;
     TWorkbook wb(0);
-    std::string out;
     try {
         LoadXlsxWorkbookFromMemory(package.data(), package.size(), "fuzz.xlsx", wb, options);
-        for (int s = 0; s < wb.Sheets().Count(); ++s) {
-            TCells& cells = wb.Sheets()[s].Cells();
-            out += "sheet " + std::to_string(cells.Count()) + "\n";
-            for (int i = 0; i < cells.Count(); ++i) {
-                TCell cell = cells.GetItem(i);
-                const TCellValueView v = cell.Value();
-                uint64_t bits = 0;
-                std::memcpy(&bits, &v.number, sizeof bits);
-                out += std::to_string(cell.Row()) + ":" + std::to_string(cell.Col()) + " " +
-                       std::to_string(static_cast<int>(v.kind)) + " " + std::to_string(v.boolean) + " " +
-                       std::to_string(bits) + " " + std::to_string(cell.XFTableIndex()) + " " +
-                       std::to_string(cell.Merged()) + " " + std::string(v.text) + "\n";
-            }
-        }
     } catch (const EXLSXError& e) {
-        out = std::string("error ") + e.what();
+        return std::string("error ") + e.what();
     }
-    return out;
+    return fuzz::WorkbookSnapshot(wb);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/ordered_runs.h"
-
 #include "common/text.h"
 #include "document/format_versions.h"
 #include "document/sales_book.h"

@@ -485,6 +485,23 @@ struct TStretch {
     uint32_t LastRow = 0;
 };
 
+// Room for the whole sheet's cells at once, guessed from its first stretch
+// and the part's size, so that millions of records are not moved as they
+// grow (room not filled costs no memory). A guess refused is no loss.
+void ReserveForPart(TCells& cells, const TStretch& first, uint64_t partBytes) {
+    if (first.Bytes == 0) return;
+    const double size = static_cast<double>(partBytes);
+    const double scale = 1.125 * size / static_cast<double>(first.Bytes);
+    // A cell takes 4 bytes of the part at least, and its text no more bytes
+    // than it took there.
+    const auto count = static_cast<size_t>(std::min(static_cast<double>(first.Cells.Count()) * scale, size / 4));
+    const auto text = static_cast<size_t>(std::min(static_cast<double>(first.Cells.TextBytes()) * scale, size));
+    try {
+        cells.Reserve(count, text);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 // The sheet read with the quick scanner as one reading does, but with the
 // rows cut into stretches at row starts, each read on either of two threads
 // by a scanner and a handler of its own that begin as the part's begin (the
@@ -584,21 +601,7 @@ TStretchReading ReadInStretches(const TXlsxSheetContext& context, TSaxPartParser
     bool oneThread = false;
     MakeInOrderFrom<TStretch>(kStretchesAhead, nextStretch, readStretch, [&](size_t index, TStretch& stretch) {
         if (!stretch.Read) return !(oneThread = true);
-        // Room for the whole sheet at once, guessed from the first stretch and
-        // the part's size, so that millions of records are not moved as they
-        // grow (room not filled costs no memory). A guess refused is no loss.
-        if (index == 0 && stretch.Bytes != 0) {
-            const double size = static_cast<double>(parser.DeclaredSize());
-            const double scale = 1.125 * size / static_cast<double>(stretch.Bytes);
-            // A cell takes 4 bytes of the part at least, and its text no more
-            // bytes than it took there.
-            const auto cells = static_cast<size_t>(std::min(static_cast<double>(stretch.Cells.Count()) * scale, size / 4));
-            const auto text = static_cast<size_t>(std::min(static_cast<double>(stretch.Cells.TextBytes()) * scale, size));
-            try {
-                sheet.Cells().Reserve(cells, text);
-            } catch (const std::bad_alloc&) {
-            }
-        }
+        if (index == 0) ReserveForPart(sheet.Cells(), stretch, parser.DeclaredSize());
         handler.StoreStretch(stretch.Cells, stretch.HaveRow, stretch.LastRow);
         room.Give(std::move(stretch.Cells));
         if (progress) progress();
@@ -619,18 +622,21 @@ void ReadWorksheet(const TXlsxSheetContext& context, const std::string& part, TS
     }
     const auto defaultXF = static_cast<uint32_t>(sheet.Cells().CommonData()->XFTable->DefaultIndex());
     TWorksheetHandler handler(context, parser, sheet, progress, defaultXF);
-    bool read = false;
-    if (context.TwoThreadsFrom != 0 && context.StretchBytes != 0 && parser.DeclaredSize() >= context.TwoThreadsFrom) {
-        const TStretchReading reading = ReadInStretches(context, parser, sheet, handler, defaultXF, progress);
-        read = reading == TStretchReading::Read;
-        if (!read) handler.Restart();
-        // Unsure: libxml2 reads it, as after one quick reading.
-        if (reading == TStretchReading::Unsure) {
+    if (context.TwoThreadsFrom == 0 || context.StretchBytes == 0 || parser.DeclaredSize() < context.TwoThreadsFrom) {
+        parser.Parse(handler);
+    } else {
+        switch (ReadInStretches(context, parser, sheet, handler, defaultXF, progress)) {
+        case TStretchReading::Read: break;
+        case TStretchReading::Unsure:  // libxml2 reads it, as after one quick reading
+            handler.Restart();
             parser.ParseFull(handler);
-            read = true;
+            break;
+        case TStretchReading::OneThread:
+            handler.Restart();
+            parser.Parse(handler);
+            break;
         }
     }
-    if (!read) parser.Parse(handler);
     if (context.OnProgress) (*context.OnProgress)(1.0);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../fuzz/stored_zip.h"
+#include "../../fuzz/workbook_snapshot.h"
 #include "workbook/workbook.h"
 #include "xlsx/xlsx_error.h"
 #include "xlsx/xlsx_reader.h"
@@ -30,22 +31,7 @@ std::string Loaded(const std::function<void(TWorkbook&, const TXLSXReadOptions&)
     } catch (const std::exception& e) {
         return std::string("error: ") + e.what();
     }
-    std::string out;
-    for (int s = 0; s < wb.Sheets().Count(); ++s) {
-        TCells& cells = wb.Sheets().GetSheet(s).Cells();
-        out += "sheet " + std::to_string(s) + " merged " + std::to_string(wb.Sheets().GetSheet(s).Ranges().RangesCount()) +
-               "\n";
-        for (int i = 0; i < cells.Count(); ++i) {
-            TCell c = cells.GetItem(i);
-            const TCellValueView v = c.Value();
-            char number[40];
-            std::snprintf(number, sizeof number, "%.17g", v.number);
-            out += std::to_string(c.Row()) + "," + std::to_string(c.Col()) + " xf" + std::to_string(c.XFTableIndex()) +
-                   " k" + std::to_string(int(v.kind)) + " " + number + " " + (v.boolean ? "T" : "F") + " [" +
-                   std::string(v.text) + "]" + (c.Merged() ? " m" : "") + "\n";
-        }
-    }
-    return out;
+    return fuzz::WorkbookSnapshot(wb);
 }
 
 // Small stretches make many of them out of a small sheet.
