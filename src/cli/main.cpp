@@ -2,9 +2,11 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "common/platform.h"
 #include "validation/windows1251_handler.h"
 
 int main(int argc, char** argv) {
+    quill::platform::RestartWithLargePageHeap(argv);
     std::ios::sync_with_stdio(false);
     // Before any thread uses libxml2: its list of converters is global.
     quill::RegisterWindows1251Handler();

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <streambuf>
 #include <thread>
@@ -162,21 +165,61 @@ void AdviseLargePages(void* data, std::size_t size) {
 #endif
 }
 
+std::string LargePageTunables(const char* current) {
+    constexpr std::string_view kName = "glibc.malloc.hugetlb";
+    const std::string_view held = current ? current : "";
+    // Tunables are name=value pairs joined by ':'; the user's own word wins.
+    for (size_t at = 0; at <= held.size();) {
+        const size_t end = std::min(held.find(':', at), held.size());
+        const std::string_view pair = held.substr(at, end - at);
+        if (pair.substr(0, pair.find('=')) == kName) return {};
+        at = end + 1;
+    }
+    std::string tunables(held);
+    if (!tunables.empty()) tunables += ':';
+    return tunables.append(kName).append("=1");
+}
+
+void RestartWithLargePageHeap(char** argv) {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    // Filling fresh 4 KiB pages costs a fault each; on some virtual machines
+    // that is most of a big book's system time. Large pages on request only.
+    if (argv == nullptr || argv[0] == nullptr || ::getauxval(AT_SECURE) != 0) return;
+    const char* current = std::getenv("GLIBC_TUNABLES");
+    const std::string tunables = LargePageTunables(current);
+    if (tunables.empty()) return;
+    {
+        std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+        std::string text;
+        if (!std::getline(mode, text) || text.find("[never]") != std::string::npos) return;
+    }
+    const std::string previous = current ? current : "";
+    if (::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
+    ::execv("/proc/self/exe", argv);
+    // Not restarted: go on as we are, with the environment as it was.
+    if (current)
+        ::setenv("GLIBC_TUNABLES", previous.c_str(), 1);
+    else
+        ::unsetenv("GLIBC_TUNABLES");
+#else
+    (void)argv;
+#endif
+}
+
 // ---- Memory for big containers ----
 
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
 
-size_t PageRounded(size_t bytes) {
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    return (bytes + page - 1) / page * page;
-}
+// Whole large pages: a block's last part on small pages would cost a fault
+// per 4 KiB again (a 3 MiB block, 256 of them).
+size_t LargeRounded(size_t bytes) { return bytes > SIZE_MAX - kHugePage ? 0 : (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
 }  // namespace
 
 void* AllocateLarge(size_t bytes) {
-    const size_t size = PageRounded(bytes);
+    const size_t size = LargeRounded(bytes);
     if (size < bytes || size > SIZE_MAX - kHugePage) throw std::bad_alloc();
     // Map 2 MiB more than asked and give back what lies before the first
     // 2 MiB boundary and after the block, so that the block starts on one.
@@ -192,7 +235,7 @@ void* AllocateLarge(size_t bytes) {
 }
 
 void FreeLarge(void* block, size_t bytes) noexcept {
-    if (block) ::munmap(block, PageRounded(bytes));
+    if (block) ::munmap(block, LargeRounded(bytes));
 }
 
 FileError::FileError(const std::string& step, int error)

@@ -180,7 +180,7 @@ private:
     bool FFontRecordsExist = false;
     bool FXFRecordsExist = false;
     bool FDate1904 = false;
-    std::vector<SSTEntry> FSST;
+    LargeVector<SSTEntry> FSST;  // often megabytes: on large pages
     std::vector<std::string> FFormulas;
     struct FormulaCell {
         int Sheet;

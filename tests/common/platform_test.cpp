@@ -152,6 +152,24 @@ TEST(FileChecks, FilesAndDirectories) {
     EXPECT_FALSE(IsExistingFile(self + "/quill-no-such-file"));
 }
 
+TEST(LargePageTunables, AddsTheHeapTunableUnlessTheEnvironmentChooses) {
+    const struct {
+        const char* current;
+        std::string expected;
+    } cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
+        // The user's own choice, anywhere in the list, stands; and the
+        // restarted program finds its own and does not restart again.
+        {"glibc.malloc.hugetlb=0", ""},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1", ""},
+        {"glibc.malloc.hugetlb", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LargePageTunables(c.current), c.expected) << (c.current ? c.current : "unset");
+}
+
 TEST(StopOnSignals, SigintRequestsAStop) {
     std::stop_source source;
     {
