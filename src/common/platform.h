@@ -34,13 +34,15 @@ void AdviseLargePages(void* data, std::size_t size);
 
 // The C library's own heap on large pages too: on glibc, when the system
 // hands out large pages on request and the environment does not already
-// choose, the program starts itself again with the heap tunable set
-// (GLIBC_TUNABLES=glibc.malloc.hugetlb=1), since the library reads it only at
-// start. Called first thing in main, before any thread; returns only when
-// the program goes on as it is (a failed restart included).
+// choose, the program starts itself again with the heap's tunables set
+// (GLIBC_TUNABLES: glibc.malloc.hugetlb=1, and blocks up to 32 MiB kept in
+// the heap), since the library reads them only at start. Called first thing
+// in main, before any thread; returns only when the program goes on as it is
+// (a failed restart included).
 void RestartWithLargePageHeap(char** argv);
 // The tunables text to restart with, given the environment's (null when
-// unset); empty when the environment already chooses the heap's pages.
+// unset): the environment's own, then ours that it does not name; empty when
+// it already chooses the heap's pages.
 std::string LargePageTunables(const char* current);
 
 // Memory for big, growing containers (LargeAllocator): blocks of at least

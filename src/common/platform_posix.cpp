@@ -20,6 +20,7 @@
 #include <new>
 #include <streambuf>
 #include <thread>
+#include <utility>
 
 namespace quill::platform {
 
@@ -166,18 +167,33 @@ void AdviseLargePages(void* data, std::size_t size) {
 }
 
 std::string LargePageTunables(const char* current) {
-    constexpr std::string_view kName = "glibc.malloc.hugetlb";
+    // Large pages, and blocks up to 32 MiB taken from the heap and kept there
+    // when freed (not mapped afresh, a fault per 4 KiB each time).
+    constexpr std::string_view kHeapPages = "glibc.malloc.hugetlb";
+    constexpr std::pair<std::string_view, std::string_view> kTunables[] = {
+        {kHeapPages, "1"},
+        {"glibc.malloc.mmap_threshold", "33554432"},
+        {"glibc.malloc.trim_threshold", "67108864"},
+    };
     const std::string_view held = current ? current : "";
     // Tunables are name=value pairs joined by ':'; the user's own word wins.
-    for (size_t at = 0; at <= held.size();) {
-        const size_t end = std::min(held.find(':', at), held.size());
-        const std::string_view pair = held.substr(at, end - at);
-        if (pair.substr(0, pair.find('=')) == kName) return {};
-        at = end + 1;
-    }
+    const auto named = [held](std::string_view name) {
+        for (size_t at = 0; at <= held.size();) {
+            const size_t end = std::min(held.find(':', at), held.size());
+            const std::string_view pair = held.substr(at, end - at);
+            if (pair.substr(0, pair.find('=')) == name) return true;
+            at = end + 1;
+        }
+        return false;
+    };
+    if (named(kHeapPages)) return {};
     std::string tunables(held);
-    if (!tunables.empty()) tunables += ':';
-    return tunables.append(kName).append("=1");
+    for (const auto& [name, value] : kTunables) {
+        if (named(name)) continue;
+        if (!tunables.empty()) tunables += ':';
+        tunables.append(name).append("=").append(value);
+    }
+    return tunables;
 }
 
 void RestartWithLargePageHeap(char** argv) {

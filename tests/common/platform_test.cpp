@@ -152,20 +152,26 @@ TEST(FileChecks, FilesAndDirectories) {
     EXPECT_FALSE(IsExistingFile(self + "/quill-no-such-file"));
 }
 
-TEST(LargePageTunables, AddsTheHeapTunableUnlessTheEnvironmentChooses) {
+TEST(LargePageTunables, AddsTheHeapTunablesThatTheEnvironmentLeavesOpen) {
+    const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
+                             "glibc.malloc.trim_threshold=67108864";
     const struct {
         const char* current;
         std::string expected;
     } cases[] = {
-        {nullptr, "glibc.malloc.hugetlb=1"},
-        {"", "glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
-        // The user's own choice, anywhere in the list, stands; and the
-        // restarted program finds its own and does not restart again.
+        {nullptr, ours},
+        {"", ours},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:" + ours},
+        {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:" + ours},
+        // A threshold the user set stays, and is not named twice.
+        {"glibc.malloc.mmap_threshold=4096",
+         "glibc.malloc.mmap_threshold=4096:glibc.malloc.hugetlb=1:glibc.malloc.trim_threshold=67108864"},
+        // The user's own choice of pages, anywhere in the list, stands; and
+        // the restarted program finds its own and does not restart again.
         {"glibc.malloc.hugetlb=0", ""},
         {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1", ""},
         {"glibc.malloc.hugetlb", ""},
+        {ours.c_str(), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(LargePageTunables(c.current), c.expected) << (c.current ? c.current : "unset");
 }
