@@ -187,11 +187,15 @@ std::string LargePageTunables(const char* current) {
         return false;
     };
     if (named(kHeapPages)) return {};
-    std::string tunables(held);
+    // The pair that marks the restart first: the C library cuts the
+    // variable's original text after its first pair when it reads it, and
+    // whatever copy the restarted program sees must still show its choice.
+    std::string tunables(kHeapPages);
+    tunables += "=1";
+    if (!held.empty()) tunables.append(":").append(held);
     for (const auto& [name, value] : kTunables) {
-        if (named(name)) continue;
-        if (!tunables.empty()) tunables += ':';
-        tunables.append(name).append("=").append(value);
+        if (name == kHeapPages || named(name)) continue;
+        tunables.append(":").append(name).append("=").append(value);
     }
     return tunables;
 }

@@ -161,17 +161,25 @@ TEST(LargePageTunables, AddsTheHeapTunablesThatTheEnvironmentLeavesOpen) {
     } cases[] = {
         {nullptr, ours},
         {"", ours},
-        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:" + ours},
-        {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:" + ours},
+        // The pages come first (the restarted program looks for them there,
+        // where a C library that cuts the variable after its first pair
+        // leaves them), then the environment's own.
+        {"glibc.malloc.arena_max=2",
+         "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=2:glibc.malloc.mmap_threshold=33554432:"
+         "glibc.malloc.trim_threshold=67108864"},
+        {"glibc.malloc.hugetlbx=1",
+         "glibc.malloc.hugetlb=1:glibc.malloc.hugetlbx=1:glibc.malloc.mmap_threshold=33554432:"
+         "glibc.malloc.trim_threshold=67108864"},
         // A threshold the user set stays, and is not named twice.
         {"glibc.malloc.mmap_threshold=4096",
-         "glibc.malloc.mmap_threshold=4096:glibc.malloc.hugetlb=1:glibc.malloc.trim_threshold=67108864"},
+         "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=4096:glibc.malloc.trim_threshold=67108864"},
         // The user's own choice of pages, anywhere in the list, stands; and
         // the restarted program finds its own and does not restart again.
         {"glibc.malloc.hugetlb=0", ""},
         {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1", ""},
         {"glibc.malloc.hugetlb", ""},
         {ours.c_str(), ""},
+        {"glibc.malloc.hugetlb=1", ""},  // what such a library leaves of ours
     };
     for (const auto& c : cases) EXPECT_EQ(LargePageTunables(c.current), c.expected) << (c.current ? c.current : "unset");
 }
