@@ -234,7 +234,9 @@ constexpr size_t kHugePage = size_t(2) << 20;
 
 // Whole large pages: a block's last part on small pages would cost a fault
 // per 4 KiB again (a 3 MiB block, 256 of them).
-size_t LargeRounded(size_t bytes) { return bytes > SIZE_MAX - kHugePage ? 0 : (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+size_t LargeRounded(size_t bytes) {
+    return bytes > SIZE_MAX - kHugePage ? 0 : (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
 
 }  // namespace
 

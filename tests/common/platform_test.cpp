@@ -181,7 +181,8 @@ TEST(LargePageTunables, AddsTheHeapTunablesThatTheEnvironmentLeavesOpen) {
         {ours.c_str(), ""},
         {"glibc.malloc.hugetlb=1", ""},  // what such a library leaves of ours
     };
-    for (const auto& c : cases) EXPECT_EQ(LargePageTunables(c.current), c.expected) << (c.current ? c.current : "unset");
+    for (const auto& c : cases)
+        EXPECT_EQ(LargePageTunables(c.current), c.expected) << (c.current ? c.current : "unset");
 }
 
 TEST(StopOnSignals, SigintRequestsAStop) {
