@@ -167,11 +167,10 @@ void AdviseLargePages(void* data, std::size_t size) {
 }
 
 std::string LargePageTunables(const char* current) {
-    // Large pages, and blocks up to 32 MiB taken from the heap and kept there
-    // when freed (not mapped afresh, a fault per 4 KiB each time).
     constexpr std::string_view kHeapPages = "glibc.malloc.hugetlb";
-    constexpr std::pair<std::string_view, std::string_view> kTunables[] = {
-        {kHeapPages, "1"},
+    // Blocks up to 32 MiB taken from the heap and kept there when freed (not
+    // mapped afresh, a fault per 4 KiB each time).
+    constexpr std::pair<std::string_view, std::string_view> kKeptBlocks[] = {
         {"glibc.malloc.mmap_threshold", "33554432"},
         {"glibc.malloc.trim_threshold", "67108864"},
     };
@@ -193,10 +192,8 @@ std::string LargePageTunables(const char* current) {
     std::string tunables(kHeapPages);
     tunables += "=1";
     if (!held.empty()) tunables.append(":").append(held);
-    for (const auto& [name, value] : kTunables) {
-        if (name == kHeapPages || named(name)) continue;
-        tunables.append(":").append(name).append("=").append(value);
-    }
+    for (const auto& [name, value] : kKeptBlocks)
+        if (!named(name)) tunables.append(":").append(name).append("=").append(value);
     return tunables;
 }
 
