@@ -175,6 +175,10 @@ public:
 
     SalesBookResult Run() {
         CreateDocument();
+        SumTotals();
+        // The file is written while the lines are converted; the totals,
+        // which come before them in it, are known by now.
+        book_.BeginSave(context_.stop);
         if (rows_ >= 2 * rowRun_)
             ConvertRowsInRuns();
         else
@@ -272,24 +276,51 @@ private:
             log_.EndRows();
     }
 
-    // Totals, also after an early stop; the order of the calls is the order
-    // of their messages.
+    // The columns summed for the totals, in the order of their messages: the
+    // entry, and which typed total of the additional sheet adds to it.
+    static constexpr std::array<std::pair<TXMLFieldIndex, size_t>, 8> kSummed{{{xfSumSF10, 2},
+                                                                               {xfSumSF0, 3},
+                                                                               {xfSumNDSSF20, 4},
+                                                                               {xfSumNDSSF18, 5},
+                                                                               {xfSumNDSSF10, 6},
+                                                                               {xfSumTaxFree, 7},
+                                                                               {xfSumSF18, 1},
+                                                                               {xfSumSF20, 0}}};
+
+    // The totals, summed over every row before the lines (also those an early
+    // stop leaves out), set on the book element; their findings wait.
+    void SumTotals() {
+        const auto& t = options_.AddTotals;
+        for (size_t k = 0; k < kSummed.size(); ++k)
+            sums_[k] = book_.SumAhead(fields_[kSummed[k].first].StrValues, t[kSummed[k].second]);
+        const RateSums typed{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
+        book_.WriteSummaryAhead(Totals(), options_.DataType, options_.UseBook, typed);
+    }
+
+    RateSums Totals() const {
+        RateSums totals;
+        totals.base10 = sums_[0].sum;
+        totals.base0 = sums_[1].sum;
+        totals.tax20 = sums_[2].sum;
+        totals.tax18 = sums_[3].sum;
+        totals.tax10 = sums_[4].sum;
+        totals.taxFree = sums_[5].sum;
+        totals.base18 = sums_[6].sum;
+        totals.base20 = sums_[7].sum;
+        return totals;
+    }
+
+    // The totals' findings after the lines, also after an early stop; the
+    // order of the calls is the order of their messages.
     void WriteTotals() {
         const std::string caption = "Ошибка подсчета сумм: нечисловое значение!";
         const auto& t = options_.AddTotals;
-        const auto sum = [&](TXMLFieldIndex n, size_t total) {
+        for (size_t k = 0; k < kSummed.size(); ++k) {
+            const auto [n, total] = kSummed[k];
             log_.SetSummedEntry(n);
-            return book_.SumColumn(fields_[n], caption, t[total], fields_[xfNo]);
-        };
-        RateSums totals;
-        totals.base10 = sum(xfSumSF10, 2);
-        totals.base0 = sum(xfSumSF0, 3);
-        totals.tax20 = sum(xfSumNDSSF20, 4);
-        totals.tax18 = sum(xfSumNDSSF18, 5);
-        totals.tax10 = sum(xfSumNDSSF10, 6);
-        totals.taxFree = sum(xfSumTaxFree, 7);
-        totals.base18 = sum(xfSumSF18, 1);
-        totals.base20 = sum(xfSumSF20, 0);
+            book_.ReportSum(sums_[k], fields_[n].StrValues, caption, t[total], &fields_[xfNo].StrValues);
+        }
+        const RateSums totals = Totals();
         const RateSums typed{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
         book_.WriteSummary(totals, options_.DataType, options_.UseBook, typed);
         if (options_.ExtraChecks) {
@@ -336,6 +367,7 @@ private:
     RowWriter writer_;
     int corrNum_ = 0;
     std::string fileName_;
+    std::array<TXMLSalesBook::ColumnSum, kSummed.size()> sums_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "document/byte_spool.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "common/platform.h"
 
@@ -33,6 +34,18 @@ std::string& ByteSpool::Block() {
     constexpr size_t kHeadroom = size_t(1) << 14;
     if (blocks_.empty() || blocks_.back().size() + kHeadroom > blocks_.back().capacity()) {
         const size_t held = blocks_.empty() ? 0 : blocks_.back().capacity();
+        if (stream_ && !blocks_.empty()) {
+            // The full block goes to the file and takes the next bytes.
+            for (std::string& block : blocks_) {
+                stream_->write(block.data(), static_cast<std::streamsize>(block.size()));
+                streamed_ += block.size();
+            }
+            blocks_.erase(blocks_.begin(), blocks_.end() - 1);
+            std::string& next = blocks_.back();
+            next.clear();
+            if (held < kBlockSize) next.reserve(std::min(kBlockSize, std::max(kFirstBlockSize, held * 2)));
+            return next;
+        }
         if (spill_ && !blocks_.empty()) {
             spill_->fullBytes += blocks_.back().size();
             if (spill_->fullBytes > spill_->threshold) SpillFullBlocks();
@@ -41,6 +54,23 @@ std::string& ByteSpool::Block() {
         blocks_.back().reserve(std::min(kBlockSize, std::max(kFirstBlockSize, held * 2)));
     }
     return blocks_.back();
+}
+
+bool ByteSpool::StreamTo(std::ostream& out) {
+    if (SpilledBytes() > 0) return false;
+    spill_.reset();
+    stream_ = &out;
+    return true;
+}
+
+void ByteSpool::EndStream() {
+    if (!stream_) return;
+    for (const std::string& block : blocks_) {
+        stream_->write(block.data(), static_cast<std::streamsize>(block.size()));
+        streamed_ += block.size();
+    }
+    blocks_.clear();
+    stream_ = nullptr;
 }
 
 void ByteSpool::SpillFullBlocks() {
@@ -67,6 +97,7 @@ void ByteSpool::SpillFullBlocks() {
 }
 
 void ByteSpool::WriteTo(std::ostream& out) const {
+    if (streamed_ > 0) throw std::logic_error("ByteSpool::WriteTo: the bytes were streamed");
     if (spill_ && spill_->file)
         spill_->file->ReadAll([&out](std::string_view chunk) {
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -79,6 +110,7 @@ void ByteSpool::WriteTo(std::ostream& out) const {
 }
 
 void ByteSpool::AppendTo(std::string& out) const {
+    if (streamed_ > 0) throw std::logic_error("ByteSpool::AppendTo: the bytes were streamed");
     out.reserve(out.size() + static_cast<size_t>(SpilledBytes()) + HeldBytes());
     if (spill_ && spill_->file)
         spill_->file->ReadAll([&out](std::string_view chunk) {

@@ -4,6 +4,7 @@
 // threshold they are written to an unnamed file and freed, so that a long
 // book does not hold its lines in memory until the save. Should the spill
 // file fail, the blocks stay in memory from then on and nothing is lost.
+// Streamed instead, each full block goes straight to the file being saved.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,17 @@ public:
     // `threshold` bytes. The file is made when first needed.
     void SpillTo(std::string folder, size_t threshold = kDefaultSpillThreshold);
     bool SpillSet() const { return spill_ != nullptr; }
+    // From now on each full block is written to `out` and freed (the file
+    // being saved, whose bytes before these are written already); no spill
+    // file is made then. False, and nothing changes, once a spill file
+    // holds bytes. `out` must outlive the spool or the next StopStreaming.
+    bool StreamTo(std::ostream& out);
+    // Writes the blocks held to the stream too, then stops streaming.
+    void EndStream();
+    // Stops streaming and holds the blocks again; the bytes streamed stay counted.
+    void StopStreaming() { stream_ = nullptr; }
+    // The bytes written to the stream.
+    uint64_t StreamedBytes() const { return streamed_; }
 
     // The block that takes the next bytes; append to it, a piece of a few
     // kilobytes at a time (a block is started well before the last is full).
@@ -42,6 +54,8 @@ public:
     // Writes the bytes to out: the spilled ones read back in large chunks,
     // then the blocks held. Stops reading once out fails (a stopped save).
     // Raises platform::FileError when the spill file cannot be read back.
+    // Both raise std::logic_error once bytes have been streamed (they are
+    // not held to give).
     void WriteTo(std::ostream& out) const;
     // Appends the bytes to out; raises likewise.
     void AppendTo(std::string& out) const;
@@ -57,6 +71,8 @@ private:
 
     std::vector<std::string> blocks_;
     std::unique_ptr<Spill> spill_;
+    std::ostream* stream_ = nullptr;
+    uint64_t streamed_ = 0;
 };
 
 }  // namespace quill

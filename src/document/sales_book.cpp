@@ -19,6 +19,12 @@ std::string_view BookName(int aDataType) { return WrittenFormat().Section(aDataT
 
 }  // namespace
 
+struct TXMLSalesBook::Saving {
+    std::unique_ptr<platform::AtomicFile> file;
+    XmlElement* book = nullptr;  // whose lines go to the file as they come
+    std::string head;            // the bytes before them, as written
+};
+
 TXMLSalesBook::TXMLSalesBook(MessageLog& aLog, Prompts& aPrompts) : FLog(aLog), FPrompts(aPrompts) {}
 
 TXMLSalesBook::~TXMLSalesBook() = default;
@@ -32,6 +38,7 @@ std::string FileNameWithoutExtension(std::string_view aPath) {
 }
 
 void TXMLSalesBook::Create(const std::string& aFileName, int32_t aCorrNum, bool aLastActual, int aDataType) {
+    FSaving.reset();
     FileName = aFileName;
     FFormWithErrors = false;
     FErrCount = 0;
@@ -109,6 +116,7 @@ std::string TXMLSalesBook::SaveToString() {
 }
 
 void TXMLSalesBook::Write(std::ostream& aOut) {
+    if (FSaving) throw std::logic_error("TXMLSalesBook::Write: the save has begun");
     FinishCurrentLine();
     aOut << kXmlDeclaration << kXmlLineBreak;
     if (Document) Document->Write(aOut, 0);
@@ -126,6 +134,7 @@ void TXMLSalesBook::Save(const std::stop_token& stop) {
     // The file appears under its name only once complete; a failure or a
     // cancel leaves nothing behind.
     try {
+        if (FSaving && FinishSaving()) return;
         platform::AtomicFile file(FileName, stop);
         Write(file.Out());
         file.Commit();
@@ -136,7 +145,53 @@ void TXMLSalesBook::Save(const std::stop_token& stop) {
     }
 }
 
+bool TXMLSalesBook::BeginSave(const std::stop_token& stop) {
+    if (!Document || FSaving || CurrentDataMode() || FLine.Started()) return false;
+    XmlElement* book = Document->Child("Документ").FindChild(BookName(FDataType));
+    if (!book || book->SerializedChildCount() > 0) return false;
+    auto saving = std::make_unique<Saving>();
+    try {
+        saving->file = std::make_unique<platform::AtomicFile>(FileName, stop);
+    } catch (const platform::FileError&) {
+        return false;
+    }
+    // A named temporary file would be seen, and left by a killed process,
+    // for the whole conversion rather than the save alone.
+    if (saving->file->FileKind() != platform::AtomicFile::Kind::Unnamed) return false;
+    std::string tail;
+    Document->SplitAround(*book, 0, saving->head, tail);
+    std::ostream& out = saving->file->Out();
+    out << kXmlDeclaration << kXmlLineBreak;
+    out.write(saving->head.data(), static_cast<std::streamsize>(saving->head.size()));
+    if (!book->StreamSerializedChildren(out)) return false;
+    saving->book = book;
+    FSaving = std::move(saving);
+    return true;
+}
+
+bool TXMLSalesBook::FinishSaving() {
+    const std::unique_ptr<Saving> saving = std::move(FSaving);
+    FinishCurrentLine();
+    XmlElement& book = *saving->book;
+    std::string head, tail;
+    Document->SplitAround(book, 0, head, tail);
+    // A book without lines is an empty-element tag, which the head does not
+    // end in; neither may anything before the lines have changed.
+    if (head != saving->head || (book.SerializedChildCount() == 0 && book.Children().empty())) {
+        book.StopStreamingSerializedChildren();
+        if (book.StreamedBytes() == 0) return false;  // the temporary file goes, the whole document is written
+        throw platform::FileError("внутренняя ошибка: начало файла изменилось после начала записи", 0);
+    }
+    book.EndStreamingSerializedChildren();
+    std::ostream& out = saving->file->Out();
+    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    out << kXmlLineBreak;
+    saving->file->Commit();
+    return true;
+}
+
 void TXMLSalesBook::Destroy() {
+    FSaving.reset();
     FLine = {};
     FLineBook = nullptr;
     Document.reset();

@@ -72,6 +72,16 @@ public:
     // the path, or RunCancelled once a stop is requested, and leaves no file
     // behind either way.
     void Save(const std::stop_token& stop = {});
+    // Starts the save before the lines: the temporary file is made and takes
+    // the document up to the book element's start tag, and each block of
+    // lines as it fills, so that writing and the disk's work overlap with
+    // converting. Call once the header and the totals are final; Save then
+    // writes the rest, or, had nothing been streamed yet, the whole document
+    // as ever. False (nothing started) when there is no book element yet,
+    // lines were written already, or the folder takes no unnamed temporary
+    // file (Save then tells why it cannot save, or makes a named one as
+    // ever). Destroy, Create or the end of the document discard it.
+    bool BeginSave(const std::stop_token& stop = {});
     // Releases the document without saving.
     void Destroy();
     // The whole file as Save writes it (windows-1251 bytes).
@@ -154,10 +164,25 @@ public:
     }
     std::string SumValues(const TextColumn& aValues, const std::string& aErrCaption, const std::string& aExtraValue,
                           const TextColumn* aRowNumbers);
+    // The same in two steps: the sum, with what it would log kept, taken
+    // ahead of the lines; and its findings, made after them where SumValues
+    // makes them. SumValues is ReportSum of SumAhead.
+    struct ColumnSum {
+        std::string sum;
+        bool extraUnreadable = false;    // the typed extra value is not a number
+        std::vector<size_t> notNumbers;  // rows whose cell is not a number
+    };
+    ColumnSum SumAhead(const TextColumn& aValues, const std::string& aExtraValue) const;
+    std::string ReportSum(const ColumnSum& aSum, const TextColumn& aValues, const std::string& aErrCaption,
+                          const std::string& aExtraValue, const TextColumn* aRowNumbers);
 
     // Writes the totals on the book element: the column sums, and for the
     // additional sheet with aUseBook on the book's own totals typed in the run.
     void WriteSummary(const RateSums& aColumnTotals, int aDataType, bool aUseBook, const RateSums& aBookTotals);
+    // The totals WriteSummary writes, set ahead of the lines with nothing
+    // logged or counted; WriteSummary after the lines sets the same again
+    // and makes the findings, which name the last row converted.
+    void WriteSummaryAhead(const RateSums& aColumnTotals, int aDataType, bool aUseBook, const RateSums& aBookTotals);
 
 private:
     // Logs the cell `row` of a summed column that is not a number (its text
@@ -190,6 +215,13 @@ private:
 
     MessageLog& FLog;
     Prompts& FPrompts;
+    bool FQuiet = false;  // Report logs and counts nothing (WriteSummaryAhead)
+    // The save begun before the lines (BeginSave).
+    struct Saving;
+    std::unique_ptr<Saving> FSaving;
+    // Writes the rest of a begun save and commits it; false when nothing
+    // had been streamed and the whole document is to be written instead.
+    bool FinishSaving();
 
     // The line being written, as bytes, and the book element it goes to.
     XmlElementWriter FLine;

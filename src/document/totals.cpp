@@ -123,21 +123,23 @@ std::string FormatSum(long double aValue) {
 
 std::string TXMLSalesBook::SumValues(const TextColumn& aValues, const std::string& aErrCaption,
                                      const std::string& aExtraValue, const TextColumn* aRowNumbers) {
+    return ReportSum(SumAhead(aValues, aExtraValue), aValues, aErrCaption, aExtraValue, aRowNumbers);
+}
+
+TXMLSalesBook::ColumnSum TXMLSalesBook::SumAhead(const TextColumn& aValues, const std::string& aExtraValue) const {
     const std::string sep = LocaleDecimalSeparator();
+    ColumnSum result;
     long double extra = 0;
     // The typed totals belong to the additional sheet; a blank one adds nothing.
     if (FUseBook && FDataType != 0 && !IsBlank(aExtraValue) && !ReadExtraValue(aExtraValue, sep, extra)) {
-        FField.clear();
-        Report("Не могу добавить \"" + aExtraValue + "\".");
+        result.extraUnreadable = true;
         extra = 0;
     }
     long double column = 0;
-    bool boxShown = false;
-    std::string normalized;
     // The cells are read in runs on two threads and added in row order: the
     // sum is the one of adding them one after another. A blank cell adds
-    // nothing; a cell that is not a number reads as NaN and is read again
-    // here for its message.
+    // nothing; a cell that is not a number reads as NaN and is kept for its
+    // message.
     constexpr size_t kRun = 8192;
     using Values = std::vector<long double>;
     const auto read = [&](size_t k) {
@@ -155,14 +157,10 @@ std::string TXMLSalesBook::SumValues(const TextColumn& aValues, const std::strin
     };
     const auto add = [&](size_t k, const Values& values) {
         for (size_t i = 0; i < values.size(); ++i) {
-            if (!std::isnan(values[i])) {
+            if (std::isnan(values[i]))
+                result.notNumbers.push_back(k * kRun + i);
+            else
                 column += values[i];
-                continue;
-            }
-            const size_t row = k * kRun + i;
-            long double unused = 0;
-            ReadSumCell(aValues[row], sep, unused, normalized);
-            ReportNotANumber(row, aErrCaption, normalized, aRowNumbers, boxShown);
         }
         return true;
     };
@@ -171,7 +169,27 @@ std::string TXMLSalesBook::SumValues(const TextColumn& aValues, const std::strin
         MakeInOrder<Values>(runs, 4, read, add);
     else if (runs == 1)
         add(0, read(0));
-    return FormatSum(column + extra);
+    result.sum = FormatSum(column + extra);
+    return result;
+}
+
+std::string TXMLSalesBook::ReportSum(const ColumnSum& aSum, const TextColumn& aValues,
+                                     const std::string& aErrCaption, const std::string& aExtraValue,
+                                     const TextColumn* aRowNumbers) {
+    if (aSum.extraUnreadable) {
+        FField.clear();
+        Report("Не могу добавить \"" + aExtraValue + "\".");
+    }
+    // A cell is read again for the text its message shows.
+    const std::string sep = LocaleDecimalSeparator();
+    bool boxShown = false;
+    std::string normalized;
+    for (const size_t row : aSum.notNumbers) {
+        long double unused = 0;
+        ReadSumCell(aValues[row], sep, unused, normalized);
+        ReportNotANumber(row, aErrCaption, normalized, aRowNumbers, boxShown);
+    }
+    return aSum.sum;
 }
 
 void TXMLSalesBook::ReportNotANumber(size_t row, const std::string& aErrCaption,
@@ -194,6 +212,17 @@ void TXMLSalesBook::SetTotal(int aDataType, const std::string& aName, const std:
     FField = aName;
     if (!XmlSafe(value, aName, "")) return;
     BookElement(aDataType).SetAttribute(aName, value);
+}
+
+void TXMLSalesBook::WriteSummaryAhead(const RateSums& aColumnTotals, int aDataType, bool aUseBook,
+                                      const RateSums& aBookTotals) {
+    // Which totals are written does not depend on what was logged before;
+    // only the findings' texts do, and they are made by WriteSummary later.
+    const std::string field = FField;
+    FQuiet = true;
+    WriteSummary(aColumnTotals, aDataType, aUseBook, aBookTotals);
+    FQuiet = false;
+    FField = field;
 }
 
 void TXMLSalesBook::WriteSummary(const RateSums& aColumnTotals, int aDataType, bool aUseBook,

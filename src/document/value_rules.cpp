@@ -90,6 +90,7 @@ DateForm ReadDateForm(std::string_view date) {
 }  // namespace
 
 void TXMLSalesBook::Report(const std::string& aLine, const std::string& aRowNo, long aRowIndex) {
+    if (FQuiet) return;
     MessageRecord record;
     record.rowNumberText = aRowNo;
     record.attribute = FField;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <stdexcept>
 
 #include "common/encoding.h"
 #include "common/text.h"
@@ -195,7 +196,8 @@ std::string XmlElement::SerializedChildren() const {
     return bytes;
 }
 
-void XmlElement::Emit(std::string& out, int depth, std::ostream* stream) const {
+void XmlElement::Emit(std::string& out, int depth, std::ostream* stream, const XmlElement* cut,
+                      size_t* cutAt) const {
     out += '<';
     AppendName(out, name_);
     for (const auto& attribute : attributes_) {
@@ -205,7 +207,7 @@ void XmlElement::Emit(std::string& out, int depth, std::ostream* stream) const {
         Escape(attribute.value, true, out, true);
         out += '"';
     }
-    bool hasChildren = serializedCount_ > 0 || !children_.empty();
+    const bool hasChildren = serializedCount_ > 0 || !children_.empty() || this == cut;
     if (!hasChildren && text_.empty()) {
         out += "/>";
         return;
@@ -214,7 +216,9 @@ void XmlElement::Emit(std::string& out, int depth, std::ostream* stream) const {
     if (!hasChildren) {
         Escape(text_, false, out, true);
     } else {
-        if (stream) {
+        if (this == cut) {
+            *cutAt = out.size();
+        } else if (stream) {
             stream->write(out.data(), static_cast<std::streamsize>(out.size()));
             out.clear();
             serialized_.WriteTo(*stream);
@@ -224,7 +228,7 @@ void XmlElement::Emit(std::string& out, int depth, std::ostream* stream) const {
         for (const auto& child : children_) {
             out += kXmlLineBreak;
             AppendIndent(out, depth + 1);
-            child->Emit(out, depth + 1, stream);
+            child->Emit(out, depth + 1, stream, cut, cutAt);
         }
         out += kXmlLineBreak;
         AppendIndent(out, depth);
@@ -244,6 +248,15 @@ std::string XmlElement::Serialize(int depth) const {
     std::string out;
     Emit(out, depth, nullptr);
     return out;
+}
+
+void XmlElement::SplitAround(const XmlElement& at, int depth, std::string& before, std::string& after) const {
+    std::string out;
+    size_t cutAt = std::string::npos;
+    Emit(out, depth, nullptr, &at, &cutAt);
+    if (cutAt == std::string::npos) throw std::logic_error("XmlElement::SplitAround: not a descendant");
+    before = out.substr(0, cutAt);
+    after = out.substr(cutAt);
 }
 
 char* XmlElementWriter::Room(size_t bytes) {

@@ -62,17 +62,30 @@ public:
     bool SpillsSerializedChildren() const { return serialized_.SpillSet(); }
     // The serialized children's bytes in the spill file.
     uint64_t SpilledBytes() const { return serialized_.SpilledBytes(); }
+    // Writes the serialized children to `out` as they come from now on (the
+    // file being saved, which holds the bytes before them); ByteSpool::StreamTo.
+    bool StreamSerializedChildren(std::ostream& out) { return serialized_.StreamTo(out); }
+    // Writes the children still held there too and stops (ByteSpool::EndStream).
+    void EndStreamingSerializedChildren() { serialized_.EndStream(); }
+    void StopStreamingSerializedChildren() { serialized_.StopStreaming(); }
+    uint64_t StreamedBytes() const { return serialized_.StreamedBytes(); }
 
     // Writes the element at the given depth as windows-1251 bytes. Raises
     // platform::FileError when spilled children cannot be read back.
     void Write(std::ostream& out, int depth) const;
     // The same, into a byte string.
     std::string Serialize(int depth) const;
+    // The bytes Write gives, without the serialized children of `at` (this
+    // element or a descendant, taken as having children): `before` ends with
+    // its start tag, `after` begins after its last serialized child.
+    void SplitAround(const XmlElement& at, int depth, std::string& before, std::string& after) const;
 
 private:
     // Appends the element's bytes to out; with a stream, the serialized
     // children go to it directly (out is written before them and emptied).
-    void Emit(std::string& out, int depth, std::ostream* stream) const;
+    // At `cut`, they are left out and where they would be goes to *cutAt.
+    void Emit(std::string& out, int depth, std::ostream* stream, const XmlElement* cut = nullptr,
+              size_t* cutAt = nullptr) const;
 
     // An attribute: its name in names_ and its value. The names of a line,
     // about twenty of twenty bytes, share one buffer rather than take one

@@ -161,6 +161,52 @@ TEST_F(RowConversionTest, ForceModeConvertsEverythingAndSaves) {
     EXPECT_EQ(FilesInDir(), 1u);
 }
 
+// The totals are summed and the file begun before the lines, yet their
+// findings come after the lines' own, the summary's naming the last row, one
+// after another and in runs alike; the file holds the lines and the totals.
+TEST_F(RowConversionTest, TotalsFindingsFollowTheLinesThoughSummedFirst) {
+    options.FormWithErrors = true;
+    for (int n = 1; n <= 5; ++n) {
+        Row row = n == 2 ? RowWithThreeErrors(n) : ValidRow(n);
+        if (n == 1) row[xfSumSF0] = "12345678901234567890";  // a total the format cannot carry
+        if (n == 5) row[xfSumSF10] = "abc";   // not a number: a finding of row 5
+        Add(row);
+    }
+    for (const size_t rowRun : {size_t(1000), size_t(2)}) {
+        SCOPED_TRACE(rowRun);
+        log.lines.clear();
+        prompts.shown.clear();
+        const SalesBookResult r = CreateSalesBook(options, false, fields, context, nullptr, rowRun);
+        ASSERT_TRUE(r.saved);
+        const auto at = [&](const std::string& text) {
+            return std::find_if(log.lines.begin(), log.lines.end(),
+                                [&](const std::string& l) { return l.find(text) != l.npos; }) -
+                   log.lines.begin();
+        };
+        const auto lines = log.lines.size();
+        const auto lastLineFinding = lines - 1 - static_cast<size_t>(std::find_if(log.lines.rbegin(), log.lines.rend(),
+                                                                   [](const std::string& l) {
+                                                                       return l.rfind("№2:", 0) == 0;
+                                                                   }) - log.lines.rbegin());
+        const auto sum = static_cast<size_t>(at("Ошибка подсчета сумм"));
+        const auto summary = static_cast<size_t>(at("E19"));
+        const auto saved = static_cast<size_t>(at("XML файл сохранен"));
+        ASSERT_LT(summary, lines);
+        EXPECT_LT(lastLineFinding, sum);
+        EXPECT_LT(sum, summary);
+        EXPECT_LT(summary, saved);
+        EXPECT_THAT(log.lines[sum], testing::StartsWith("№5:"));
+        EXPECT_THAT(log.lines[summary], testing::StartsWith("№5:")) << "the last row converted";
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(r.errors, 5 + 1 + 1) << "the lines', the sum's, the summary's";
+        const std::string xml = Saved();
+        EXPECT_THAT(xml, HasSubstr("СтПродБезНДС20=\"5000\""));
+        EXPECT_THAT(xml, HasSubstr("СтПродБезНДС0=\"1.23456789012346E19\"")) << "written in force mode";
+        EXPECT_THAT(xml, HasSubstr("НомерПор=\"5\""));
+        EXPECT_THAT(xml, testing::EndsWith("</Файл>\r\n"));
+    }
+}
+
 TEST_F(RowConversionTest, CurrentDataModeSavesTheHeaderOnly) {
     options.LastActual = true;
     options.CorrNumText = "1";

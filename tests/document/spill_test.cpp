@@ -1,6 +1,9 @@
 // A long book's finished lines waiting in an unnamed file: the same bytes as
 // a book held in memory, nothing visible in any folder, and every way the
 // spill file can fail (no folder takes it, a full disk, a failed read-back).
+// A save begun before the lines, which go straight to the file being saved:
+// the same bytes, and nothing left behind however it ends.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -222,6 +225,114 @@ TEST_F(Spill, ACancelledSaveLeavesNoFile) {
     stop.request_stop();
     EXPECT_THROW(book.Save(stop.get_token()), RunCancelled);
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// The totals set ahead (as a conversion does), the save begun, then the lines.
+class EarlySave : public Spill {
+protected:
+    static constexpr RateSums kTotals{.base20 = "2500000.00", .tax20 = "500000.00"};
+    void Begin(TXMLSalesBook& book, const fs::path& target, std::stop_token stop = {}) {
+        book.Create(target.string(), 0, false, 0);
+        book.WriteSummaryAhead(kTotals, 0, false, {});
+        ASSERT_TRUE(book.BeginSave(stop));
+    }
+};
+
+TEST_F(EarlySave, TheLinesGoStraightToTheFileAndSaveTheSameBytes) {
+    const fs::path target = dir / "NO_NDS.9_1.xml";
+    const std::string expected = Expected(target);
+    for (const bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "rows joined from other documents" : "rows written by the book");
+        TXMLSalesBook book(log, prompts);
+        book.SetSpillThreshold(kSmallThreshold);
+        Begin(book, target);
+        if (joined) {
+            for (const auto& [first, last] : {std::pair{1, 1200}, {1201, 2500}}) {
+                TXMLSalesBook part(log, prompts);
+                part.SetSpillThreshold(kNever);
+                part.Create(target.string(), 0, false, 0);
+                FillRows(part, first, last);
+                book.AppendWrittenRows(part.TakeWrittenRows());
+            }
+        } else {
+            FillRows(book, 1, 2500);
+        }
+        book.WriteSummary(kTotals, 0, false, {});
+        EXPECT_TRUE(fs::is_empty(dir));
+        const auto open = UnnamedFilesIn(dir);
+        ASSERT_EQ(open.size(), 1u) << "the file being saved, and no spill file";
+        EXPECT_GT(fs::file_size(open.front()), expected.size() / 4) << "the lines were written as they came";
+        EXPECT_THROW(book.SaveToString(), std::logic_error) << "the streamed lines are not held";
+        book.Save();
+        EXPECT_EQ(ReadBytes(target), expected);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+        EXPECT_TRUE(UnnamedFilesIn(dir).empty());
+        fs::remove(target);
+    }
+}
+
+// Until a block of lines has gone to the file, Save writes the whole
+// document afresh: a book without lines (an empty-element tag), or one whose
+// head changed while its few lines were held.
+TEST_F(EarlySave, NothingStreamedYetSavesTheDocumentAsItIs) {
+    const fs::path target = dir / "book.xml";
+    for (const bool changedHead : {false, true}) {
+        SCOPED_TRACE(changedHead ? "head changed" : "no lines");
+        const RateSums totals{.base20 = changedHead ? "7.00" : "2500000.00", .tax20 = "500000.00"};
+        TXMLSalesBook plain(log, prompts);
+        plain.Create(target.string(), 0, false, 0);
+        if (changedHead) FillRows(plain, 1, 1);
+        plain.WriteSummary(totals, 0, false, {});
+        const std::string expected = plain.SaveToString();
+        if (!changedHead) ASSERT_NE(expected.find("/>\r\n  </"), std::string::npos) << "an empty book element";
+
+        TXMLSalesBook book(log, prompts);
+        Begin(book, target);
+        if (changedHead) FillRows(book, 1, 1);
+        book.WriteSummary(totals, 0, false, {});
+        book.Save();
+        EXPECT_EQ(ReadBytes(target), expected);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+        fs::remove(target);
+    }
+}
+
+// Once lines are in the file, a head that changed after them cannot be
+// mended there: the save fails and leaves nothing.
+TEST_F(EarlySave, AHeadChangedAfterTheLinesWentFailsTheSave) {
+    const fs::path target = dir / "book.xml";
+    TXMLSalesBook book(log, prompts);
+    Begin(book, target);
+    FillRows(book, 1, 2500);
+    book.WriteSummary({.base20 = "7.00"}, 0, false, {});
+    try {
+        book.Save();
+        ADD_FAILURE() << "no error";
+    } catch (const EXMLSaveError& e) {
+        EXPECT_THAT(std::string(e.what()), testing::HasSubstr("внутренняя ошибка"));
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_TRUE(UnnamedFilesIn(dir).empty());
+}
+
+TEST_F(EarlySave, ABegunSaveDiscardedOrStoppedLeavesNothing) {
+    const fs::path target = dir / "book.xml";
+    {
+        TXMLSalesBook book(log, prompts);
+        Begin(book, target);
+        FillRows(book, 1, 2500);
+        book.Destroy();
+        EXPECT_TRUE(UnnamedFilesIn(dir).empty());
+    }
+    std::stop_source stop;
+    TXMLSalesBook book(log, prompts);
+    Begin(book, target, stop.get_token());
+    FillRows(book, 1, 1200);
+    stop.request_stop();
+    FillRows(book, 1201, 2500);
+    EXPECT_THROW(book.Save(stop.get_token()), RunCancelled);
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_TRUE(UnnamedFilesIn(dir).empty());
 }
 
 }  // namespace
