@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <streambuf>
 #include <thread>
@@ -64,14 +66,77 @@ bool StopSignalArrived() { return gStopSignals.load(std::memory_order_relaxed) >
 
 // ---- writing ----
 
+// Syncs a file being written on a thread of its own when asked (the thread
+// starts with the first request), so that the sync at the end has the bytes
+// since the last request to wait for: the disk's flush takes time in
+// proportion to the bytes written since the one before. A request that comes
+// while a sync runs is served by the next. The first error is kept, since
+// the sync that met it has reported it for this file and the final one may
+// not again.
+class BackgroundSync {
+public:
+    explicit BackgroundSync(int fd) : fd_(fd) {}
+    ~BackgroundSync() { Finish(); }
+    BackgroundSync(const BackgroundSync&) = delete;
+    BackgroundSync& operator=(const BackgroundSync&) = delete;
+
+    void Request() {
+        {
+            std::lock_guard lock(mutex_);
+            if (finished_) return;
+            requested_ = true;
+        }
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { Run(); });
+        else
+            wake_.notify_one();
+    }
+    // Waits for the sync under way, if any; no more run after. The first
+    // error a sync met, or 0.
+    int Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        return error_;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return requested_ || finished_; });
+            if (finished_) return;
+            requested_ = false;
+            lock.unlock();
+            int err = 0;
+            while (::fdatasync(fd_) != 0 && (err = errno) == EINTR) err = 0;
+            lock.lock();
+            if (err && !error_) error_ = err;
+        }
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool requested_ = false;
+    bool finished_ = false;
+    int error_ = 0;
+    std::thread thread_;
+};
+
 // An output buffer over a file descriptor that fails once a stop was
 // requested, so that a cancelled save ends without writing the rest.
 class FdBuffer : public std::streambuf {
 public:
-    FdBuffer(int fd, std::stop_token stop) : fd_(fd), stop_(std::move(stop)) {
+    FdBuffer(int fd, std::stop_token stop) : fd_(fd), stop_(std::move(stop)), sync_(fd) {
         setp(buffer_, buffer_ + sizeof buffer_);
     }
     int Error() const { return error_; }
+    // Ends the syncs on the way; the first error one of them met, or 0.
+    int FinishSyncs() { return sync_.Finish(); }
 
 protected:
     int_type overflow(int_type c) override {
@@ -103,24 +168,22 @@ private:
         return true;
     }
 
-    // Hands what was written so far to the disk in steps, so that the sync
-    // at the end waits for the last step only; the sync alone makes the file
-    // durable.
+    // Syncs what was written so far in steps, beside the writing, so that
+    // the sync at the end waits for the last step only; that sync alone
+    // makes the file durable.
     void StartWriteback() {
-#ifdef SYNC_FILE_RANGE_WRITE
         constexpr uint64_t kStep = uint64_t(4) << 20;
         if (written_ - handedOver_ < kStep) return;
-        ::sync_file_range(fd_, static_cast<off_t>(handedOver_), static_cast<off_t>(written_ - handedOver_),
-                          SYNC_FILE_RANGE_WRITE);
+        sync_.Request();
         handedOver_ = written_;
-#endif
     }
 
     int fd_;
     std::stop_token stop_;
     int error_ = 0;
     uint64_t written_ = 0;     // bytes written to the file
-    uint64_t handedOver_ = 0;  // of them, bytes whose writeback was started
+    uint64_t handedOver_ = 0;  // of them, bytes a sync was asked for
+    BackgroundSync sync_;
     char buffer_[1 << 16];
 };
 
@@ -310,6 +373,7 @@ AtomicFile::AtomicFile(const std::string& path, std::stop_token stop, bool named
 
 AtomicFile::~AtomicFile() {
     State& s = *state_;
+    if (s.buffer) s.buffer->FinishSyncs();  // no sync may outlive the descriptor
     if (s.fd >= 0) ::close(s.fd);
     if (s.kind == Kind::Named && !s.committed) ::unlink(s.temporaryPath.c_str());
     if (s.registered) UnregisterPending();
@@ -325,6 +389,7 @@ void AtomicFile::Commit() {
     const auto stopped = [&] { return s.stop.stop_requested() || StopSignalArrived(); };
     if (stopped()) throw WriteStopped{};
     if (!*s.out) throw FileError("ошибка записи", s.buffer->Error());
+    if (const int err = s.buffer->FinishSyncs()) throw FileError("ошибка записи", err);
     if (const int err = FsyncFd(s.fd)) throw FileError("ошибка записи", err);
     if (stopped()) throw WriteStopped{};  // the sync takes long: look again before the file appears
     const std::string replaceFailed = "не удалось заменить файл";

@@ -48,7 +48,8 @@ TEST_F(AtomicFileTest, TheFileAppearsOnlyWhenCommittedInBothKinds) {
             if (namedOnly) {
                 EXPECT_EQ(file.FileKind(), AtomicFile::Kind::Named);
             }
-            const std::string big(3 << 20, 'x');  // several buffers' worth
+            // Several buffers' worth, and syncs on the way beside the writing.
+            const std::string big(9 << 20, 'x');
             file.Out() << big << "end";
             EXPECT_FALSE(fs::exists(target));
             // Only the named kind shows in the folder while it is written.
@@ -56,7 +57,7 @@ TEST_F(AtomicFileTest, TheFileAppearsOnlyWhenCommittedInBothKinds) {
             file.Commit();
         }
         EXPECT_EQ(Entries(), 1u);
-        EXPECT_EQ(fs::file_size(target), (3u << 20) + 3);
+        EXPECT_EQ(Read(target), std::string(9 << 20, 'x') + "end");
         const mode_t mask = ::umask(0);
         ::umask(mask);
         struct stat st;
@@ -87,7 +88,7 @@ TEST_F(AtomicFileTest, DiscardedOrStoppedFilesLeaveNothing) {
     for (const bool namedOnly : {false, true}) {
         {
             AtomicFile file((dir / "a.xml").string(), {}, namedOnly);
-            file.Out() << "data";
+            file.Out() << std::string(9 << 20, 'd');  // dropped with syncs on the way
         }
         EXPECT_EQ(Entries(), 0u);
 
