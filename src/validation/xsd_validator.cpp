@@ -8,6 +8,7 @@
 
 #include "common/platform.h"
 #include "validation/markup_limits.h"
+#include "validation/quick_schema_check.h"
 #include "validation/schema_messages.h"
 #include "validation/windows1251_handler.h"
 
@@ -507,6 +508,12 @@ bool TXSDValidator::Valid() {
         return false;
     }
 
+    // A plain valid document is answered the quick way; anything else,
+    // and every error, the full way.
+    {
+        ErrorCapture quiet(0);
+        if (QuickValid(document_->text, (*found)->schema, kMaxDepth - 1)) return true;
+    }
     ElementLines lines;
     lines.checkDepth = document_->headOnly;
     // Each capture takes libxml2's error handler while it lives: the one

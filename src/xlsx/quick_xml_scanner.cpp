@@ -115,23 +115,49 @@ size_t Reference(const char* p, const char* end, std::string& out) {
     return length;
 }
 
+// The length of the Cyrillic letter (U+0400 to U+04FF, each a name start
+// and name character for XML) at p; 0 when there is none there, which may
+// also be one cut off by end.
+inline size_t Cyrillic(const char* p, const char* end) {
+    const auto lead = static_cast<unsigned char>(p[0]);
+    if (lead < 0xD0 || lead > 0xD3 || p + 1 >= end) return 0;
+    const auto next = static_cast<unsigned char>(p[1]);
+    return next >= 0x80 && next <= 0xBF ? 2 : 0;
+}
+
 // A name "local" or "prefix:local" of ASCII letters, digits, "_", "-" and
-// ".": its length (prefix set to the prefix's), 0 when it may go on past end,
-// kUnsure otherwise.
-[[gnu::always_inline]] inline size_t QName(const char* p, const char* end, size_t& prefix) {
+// "." (and Cyrillic letters with `cyrillic`): its length (prefix set to the
+// prefix's), 0 when it may go on past end, kUnsure otherwise.
+[[gnu::always_inline]] inline size_t QName(const char* p, const char* end, size_t& prefix, bool cyrillic) {
     prefix = 0;
     const char* q = p;
+    const auto nameStart = [&] {
+        if (q >= end) return false;
+        if (Is(*q, kNameStart)) return true;
+        return cyrillic && Cyrillic(q, end) != 0;
+    };
     if (q >= end) return 0;
-    if (!Is(*q, kNameStart)) return kUnsure;
+    if (!nameStart()) {
+        const auto lead = static_cast<unsigned char>(*q);
+        return cyrillic && q + 1 >= end && lead >= 0xD0 && lead <= 0xD3 ? 0 : kUnsure;
+    }
     for (;;) {
-        while (q < end && Is(*q, kNameChar)) ++q;
+        for (;;) {
+            while (q < end && Is(*q, kNameChar)) ++q;
+            const size_t letter = cyrillic && q < end ? Cyrillic(q, end) : 0;
+            if (letter == 0) break;
+            q += letter;
+        }
         if (q >= end || static_cast<size_t>(q - p) > kMaxName) return q - p > ptrdiff_t(kMaxName) ? kUnsure : 0;
+        // A lead byte cut off by end: the next bytes tell.
+        if (cyrillic && q + 1 == end && static_cast<unsigned char>(*q) >= 0xD0 && static_cast<unsigned char>(*q) <= 0xD3)
+            return 0;
         if (*q != ':') break;
         if (prefix) return kUnsure;
         prefix = static_cast<size_t>(q - p);
         ++q;
         if (q >= end) return 0;
-        if (!Is(*q, kNameStart)) return kUnsure;
+        if (!nameStart()) return kUnsure;
     }
     return static_cast<size_t>(q - p);
 }
@@ -143,8 +169,9 @@ const char* SkipSpace(const char* p, const char* end) {
 
 }  // namespace
 
-TQuickXmlScanner::TQuickXmlScanner(TSaxHandler& handler, int maxDepth, std::function<void()> tooDeep)
-    : FHandler(handler), FMaxDepth(maxDepth), FTooDeep(std::move(tooDeep)) {}
+TQuickXmlScanner::TQuickXmlScanner(TSaxHandler& handler, int maxDepth, std::function<void()> tooDeep,
+                                   TQuickXmlOptions options)
+    : FHandler(handler), FMaxDepth(maxDepth), FOptions(options), FTooDeep(std::move(tooDeep)) {}
 
 bool TQuickXmlScanner::Feed(std::string_view bytes) {
     if (FUnsure) return false;
@@ -265,6 +292,18 @@ size_t TQuickXmlScanner::Text(const char* p, const char* end, bool last) {
                 q += n;
                 continue;
             }
+        } else if (b == '\r' && FOptions.CarriageReturns) {
+            // CR LF and a lone CR are read as LF.
+            if (q + 1 >= end && !last) break;  // the next byte tells
+            FPiece.append(run, static_cast<size_t>(q - run));
+            ++q;
+            if (q < end && *q == '\n') {
+                run = q;  // the LF goes with the run
+            } else {
+                FPiece += '\n';
+                run = q;
+            }
+            continue;
         } else {
             return kUnsure;  // a control character or CR
         }
@@ -281,7 +320,7 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
     if (FRootDone) return kUnsure;
     size_t prefix = 0;
     const char* q = p + 1;
-    const size_t nameSize = QName(q, end, prefix);
+    const size_t nameSize = QName(q, end, prefix, FOptions.CyrillicNames);
     if (nameSize == 0 || nameSize == kUnsure) return nameSize;
     const std::string_view name(q, nameSize);
     const size_t elementPrefix = prefix;
@@ -308,7 +347,7 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
         if (q == spaceFrom) return kUnsure;  // attributes are apart
         // More than the stream's guard allows: its reading refuses the part.
         if (attrs == TAttributeGuard::kMaxAttributes) return kUnsure;
-        const size_t attrSize = QName(q, end, prefix);
+        const size_t attrSize = QName(q, end, prefix, FOptions.CyrillicNames);
         if (attrSize == 0 || attrSize == kUnsure) return attrSize;
         if (attrs == FAttrs.size()) FAttrs.emplace_back();
         TAttr& attr = FAttrs[attrs];
@@ -406,6 +445,7 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
             }
         }
     }
+    if (FOptions.NoNamespaces && (declarations || prefixes)) return kUnsure;
     if (prefixes) {
         if (elementPrefix && !Declared(name.substr(0, elementPrefix))) return kUnsure;
         for (const TAttr& a : tag) {
@@ -440,7 +480,7 @@ size_t TQuickXmlScanner::StartTag(const char* p, const char* end) {
 size_t TQuickXmlScanner::EndTag(const char* p, const char* end) {
     size_t prefix = 0;
     const char* q = p + 2;
-    const size_t nameSize = QName(q, end, prefix);
+    const size_t nameSize = QName(q, end, prefix, FOptions.CyrillicNames);
     if (nameSize == 0 || nameSize == kUnsure) return nameSize;
     const std::string_view name(q, nameSize);
     q = SkipSpace(q + nameSize, end);
@@ -492,9 +532,13 @@ size_t TQuickXmlScanner::Declaration(const char* p, const char* end) {
     std::string_view version, encoding, standalone;
     if (!pseudo("version", version) || version != "1.0") return kUnsure;
     if (pseudo("encoding", encoding)) {
-        if (encoding.size() != 5) return kUnsure;
-        for (size_t i = 0; i < 5; ++i)
-            if (std::tolower(static_cast<unsigned char>(encoding[i])) != "utf-8"[i]) return kUnsure;
+        const auto named = [&](std::string_view lower) {
+            if (lower.empty() || encoding.size() != lower.size()) return false;
+            for (size_t i = 0; i < lower.size(); ++i)
+                if (std::tolower(static_cast<unsigned char>(encoding[i])) != lower[i]) return false;
+            return true;
+        };
+        if (!named("utf-8") && !named(FOptions.ConvertedFrom)) return kUnsure;
     }
     if (pseudo("standalone", standalone) && standalone != "yes" && standalone != "no") return kUnsure;
     if (SkipSpace(q, to) != to) return kUnsure;

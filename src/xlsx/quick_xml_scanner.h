@@ -26,11 +26,27 @@
 
 namespace quill {
 
+// What the scanner takes besides that plain form, for other callers than
+// the spreadsheet parts; each keeps it exactly what libxml2 makes of it.
+struct TQuickXmlOptions {
+    // An encoding the declaration may name besides UTF-8 (in lower case),
+    // the bytes fed having been converted from it to UTF-8 by the caller.
+    std::string_view ConvertedFrom;
+    // Names of Cyrillic letters (U+0400 to U+04FF) as well as ASCII ones.
+    bool CyrillicNames = false;
+    // Line breaks in text as CR LF or a lone CR, handed over as LF.
+    bool CarriageReturns = false;
+    // Unsure at a namespace declaration or a prefixed name: the handler
+    // takes every name as having no namespace.
+    bool NoNamespaces = false;
+};
+
 class TQuickXmlScanner {
 public:
     // tooDeep is called before an element starts deeper than maxDepth (the
     // document element at 0); it may throw to end the scan.
-    TQuickXmlScanner(TSaxHandler& handler, int maxDepth, std::function<void()> tooDeep);
+    TQuickXmlScanner(TSaxHandler& handler, int maxDepth, std::function<void()> tooDeep,
+                     TQuickXmlOptions options = {});
 
     // The next bytes of the document, in order. False once it is unsure; an
     // exception of the handler passes through.
@@ -70,6 +86,7 @@ private:
 
     TSaxHandler& FHandler;
     const int FMaxDepth;
+    const TQuickXmlOptions FOptions;
     std::function<void()> FTooDeep;
     std::string FCarry;  // the unfinished piece of the bytes fed so far
     bool FUnsure = false;
