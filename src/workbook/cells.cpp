@@ -121,7 +121,7 @@ void TCell::SetValue(const TCellValueView& value) {
     if (IsTextKind(value.kind)) text = c.AppendText(value.text);
     TCellRec& r = WritableRec(store);
     r.Kind = value.kind;
-    r.Flags &= ~kFlagTrue;
+    r.Flags &= ~(kFlagTrue | TCellRec::kSharedText);
     r.Number = 0;
     switch (value.kind) {
     case TCellValueKind::Boolean:
@@ -386,6 +386,23 @@ bool TCells::AppendValue(uint32_t row, uint32_t col, const TCellValueView& value
     return true;
 }
 
+bool TCells::AppendSharedText(uint32_t row, uint32_t col, TCellValueKind kind, uint32_t offset, uint32_t length,
+                              uint32_t xf) {
+    // Long texts take the general way, which checks their length.
+    if (!IsTextKind(kind) || length > 65535 || !CanAppend(row, col)) return false;
+    if (uint64_t(offset) + length > FCommon->SharedText.size()) return false;
+    TCellRec& rec = FItems.emplace_back();
+    rec.Row = row;
+    rec.Col = static_cast<uint16_t>(col);
+    rec.XF = xf;
+    rec.Kind = kind;
+    rec.Flags = TCellRec::kSharedText;
+    rec.Text.Offset = offset;
+    rec.Text.Length = length;
+    FHasTmp = false;
+    return true;
+}
+
 std::pair<uint32_t, uint32_t> TCells::AppendText(std::string_view text) {
     if (text.empty()) return {0, 0};
     // The text may lie in the pool itself (a value copied between cells).
@@ -495,6 +512,7 @@ void TCells::ClearCellsRange(uint32_t topRow, uint32_t bottomRow, uint32_t leftC
 void TCells::CopyFrom(const TCells& other) {
     FItems = other.FItems;
     FPool = other.FPool;
+    // Sheets are copied within their workbook only: shared texts stay valid.
     FStringData = other.FStringData;
     FHasTmp = false;
     FAscending = other.FAscending;

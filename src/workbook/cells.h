@@ -20,6 +20,7 @@
 #include "numfmt/cell_value.h"
 #include "workbook/formatted_item.h"
 #include "workbook/item_index.h"
+#include "workbook/workbook_common.h"
 
 namespace quill {
 
@@ -38,7 +39,9 @@ struct TCellRec {
     uint32_t XF;
     uint16_t Col;
     TCellValueKind Kind;
-    uint8_t Flags;  // kFlagTrue: the Boolean value; kFlagStrings: has TCellStringData
+    uint8_t Flags;  // kFlagTrue: the Boolean value; kFlagStrings: has TCellStringData; kSharedText
+    // Text lies in the workbook's shared texts, not in the sheet's pool.
+    static constexpr uint8_t kSharedText = 4;
 };
 static_assert(sizeof(TCellRec) == 24);
 
@@ -163,11 +166,16 @@ public:
     // The same for a new cell with a number or a text value and the format
     // xf (a valid index): the record SetValue and SetXFTableIndex would make.
     bool AppendValue(uint32_t row, uint32_t col, const TCellValueView& value, uint32_t xf);
+    // The same for a text of the workbook's shared texts (at offset, length
+    // bytes long there), which the cell points into rather than copies.
+    bool AppendSharedText(uint32_t row, uint32_t col, TCellValueKind kind, uint32_t offset, uint32_t length,
+                          uint32_t xf);
 
     // Direct record access for fast readers of a whole sheet.
     const LargeVector<TCellRec>& Records() const { return FItems; }
     std::string_view TextOf(const TCellRec& rec) const {
-        return std::string_view(FPool.data() + rec.Text.Offset, rec.Text.Length);
+        const LargeString& pool = rec.Flags & TCellRec::kSharedText ? FCommon->SharedText : FPool;
+        return std::string_view(pool.data() + rec.Text.Offset, rec.Text.Length);
     }
 
 private:

@@ -295,8 +295,17 @@ void TWorkbook::MakeTables() {
     FCommonWorkbookCellData.FormatStringsTable = FFormatStrings.get();
 }
 
+uint32_t TWorkbook::AddSharedText(std::string_view text) {
+    LargeString& shared = FCommonWorkbookCellData.SharedText;
+    if (shared.size() + text.size() > UINT32_MAX) throw EXLSError(EXLS_NOTENOUGHBUFFER);
+    const auto offset = static_cast<uint32_t>(shared.size());
+    shared.append(text);
+    return offset;
+}
+
 void TWorkbook::Clear() {
     FSheets.Clear();
+    FCommonWorkbookCellData.SharedText = {};
     MakeTables();
     FLinkTable->Clear();
     FProtectPassword.clear();

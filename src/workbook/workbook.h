@@ -230,6 +230,13 @@ public:
     TXLSProcessingState ProcessingState() const { return FCommonWorkbookCellData.ProcessingState; }
     void SetProcessingState(TXLSProcessingState state) { FCommonWorkbookCellData.ProcessingState = state; }
 
+    // Adds a text the cells of every sheet may share (TCells::AppendSharedText):
+    // its offset there. Raises EXLS_NOTENOUGHBUFFER past 4 GiB of them.
+    uint32_t AddSharedText(std::string_view text);
+    std::string_view SharedText(uint32_t offset, uint32_t length) const {
+        return std::string_view(FCommonWorkbookCellData.SharedText).substr(offset, length);
+    }
+
     // Cell address limits (.xls: rows 0..65535, columns 0..255).
     uint32_t MaxRow() const { return FCommonWorkbookCellData.MaxRow; }
     uint16_t MaxColumn() const { return FCommonWorkbookCellData.MaxColumn; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/code_page.h"
+#include "common/large_allocator.h"
 
 namespace quill {
 
@@ -35,6 +36,10 @@ struct TCommonWorkbookCellData {
     // default; a loader of larger workbooks raises them.
     uint32_t MaxRow = kXlsMaxRow;
     uint16_t MaxColumn = kXlsMaxColumn;
+    // Texts the cells of every sheet may point into rather than hold a copy
+    // of (a file's table of shared strings): only appended to, emptied with
+    // the sheets.
+    LargeString SharedText;
 };
 
 }  // namespace quill

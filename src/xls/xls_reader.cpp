@@ -324,7 +324,9 @@ void TXLSReader::ReadSST() {
         if (got) {
             SSTEntry e;
             e.IsWide = s.Text.IsWide;
-            e.Text = s.Text.IsWide ? Utf16ToUtf8(s.Text.Wide) : std::move(s.Text.Bytes);
+            const std::string text = s.Text.IsWide ? Utf16ToUtf8(s.Text.Wide) : std::move(s.Text.Bytes);
+            e.Offset = FWorkbook.AddSharedText(text);
+            e.Length = static_cast<uint32_t>(text.size());
             if (!s.Runs.empty()) e.RichRuns = RichRunsText(s.Runs, s.Text.Length());
             FSST.push_back(std::move(e));
         }

@@ -36,11 +36,12 @@ struct TReaderOptions {
 // Called with the fraction of the stream read, 0..1.
 using TProgressEvent = std::function<void(double progressRate)>;
 
-// One entry of the shared string table: UTF-8 text when wide, else the bytes.
+// One entry of the shared string table: UTF-8 text when wide, else the
+// bytes, kept in the workbook's shared texts, which cells point into.
 struct SSTEntry {
     bool IsWide = false;
-    std::string Text;
-    std::string RichRuns;  // description of the formatting runs; empty when none
+    uint32_t Offset = 0, Length = 0;  // of the text in the shared texts
+    std::string RichRuns;             // description of the formatting runs; empty when none
 };
 
 // Formula tokens are kept as read; turning them into text is not needed by
@@ -146,6 +147,8 @@ private:
     // Stores a new cell of a number or text with its format the short way
     // when it comes after every stored cell; false when GetCell must take it.
     bool AppendCell(uint32_t row, uint32_t col, const TCellValueView& value, int xf);
+    // The same for a shared string, which the cell points to.
+    bool AppendSharedCell(uint32_t row, uint32_t col, const SSTEntry& entry, int xf);
     void BlankCell(uint32_t row, uint32_t col, int xf);
     // Sheet settings and auxiliary records.
     void ReadFont();

@@ -76,6 +76,14 @@ bool TXLSReader::AppendCell(uint32_t row, uint32_t col, const TCellValueView& va
     return CurrentSheet().Cells().AppendValue(row, col, value, static_cast<uint32_t>(stored));
 }
 
+bool TXLSReader::AppendSharedCell(uint32_t row, uint32_t col, const SSTEntry& entry, int xf) {
+    const TVirtualXFTable& table = FWorkbook.XFTable();
+    const int stored = xf >= 0 && xf < table.Count() ? xf : table.DefaultIndex();
+    return CurrentSheet().Cells().AppendSharedText(row, col,
+                                                   entry.IsWide ? TCellValueKind::WideText : TCellValueKind::AnsiText,
+                                                   entry.Offset, entry.Length, static_cast<uint32_t>(stored));
+}
+
 void TXLSReader::ReadLabelSST() {
     TEasyStream& d = Data();
     const CellHeader h = ReadCellHeader(d);
@@ -83,16 +91,16 @@ void TXLSReader::ReadLabelSST() {
     d.ReadDWord(index);
     if (index >= FSST.size()) RaiseListIndexError(index);
     const SSTEntry& e = FSST[index];
-    const TCellValueView value{e.IsWide ? TCellValueKind::WideText : TCellValueKind::AnsiText, false, 0, e.Text};
-    if (e.RichRuns.empty() && AppendCell(h.Row, h.Col, value, h.XF)) {
+    if (e.RichRuns.empty() && AppendSharedCell(h.Row, h.Col, e, h.XF)) {
         Consumed();
         return;
     }
     TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
+    const std::string_view text = FWorkbook.SharedText(e.Offset, e.Length);
     if (e.IsWide)
-        cell.SetText(e.Text);
+        cell.SetText(text);
     else
-        cell.SetAnsiText(e.Text);
+        cell.SetAnsiText(text);
     if (!e.RichRuns.empty()) cell.SetRichFormat(e.RichRuns);
     ApplyCellXF(cell, h.XF);
     Consumed();

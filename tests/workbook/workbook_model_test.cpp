@@ -269,6 +269,30 @@ TEST_F(ModelTest, ClearLeavesNoSheetsAndGetSheetRaisesTheRangeError) {
     }
 }
 
+// A file's shared strings are kept once in the workbook; its cells point
+// into them, a copied sheet too, until the workbook is cleared.
+TEST_F(ModelTest, SharedTextsArePointedToByCellsOfEverySheet) {
+    const std::string_view text = "общий";
+    const auto size = static_cast<uint32_t>(text.size());
+    const auto xf = static_cast<uint32_t>(wb.XFTable().DefaultIndex());
+    wb.SetProcessingState(psReading);
+    wb.AddSharedText("прежний");
+    const uint32_t at = wb.AddSharedText(text);
+    ASSERT_TRUE(cells.AppendSharedText(0, 0, TCellValueKind::WideText, at, size, xf));
+    ASSERT_TRUE(cells.AppendSharedText(0, 1, TCellValueKind::WideText, at, size, xf));
+    EXPECT_FALSE(cells.AppendSharedText(0, 2, TCellValueKind::Number, at, size, xf)) << "not a text";
+    EXPECT_FALSE(cells.AppendSharedText(0, 3, TCellValueKind::WideText, at, size + 1, xf)) << "past the texts";
+    EXPECT_FALSE(cells.AppendSharedText(0, 0, TCellValueKind::WideText, at, size, xf)) << "not after the last";
+    wb.SetProcessingState(psDataFromFile);
+    EXPECT_EQ(cells.GetCell(0, 1).Value().text, text);
+    cells.GetCell(0, 0).SetText("свой");
+    EXPECT_EQ(cells.GetCell(0, 0).Value().text, "свой");
+    EXPECT_EQ(cells.GetCell(0, 1).Value().text, text);
+    EXPECT_EQ(wb.Sheets().Copy(0, 1, "Copy").Cells().GetCell(0, 1).Value().text, text);
+    wb.Clear();
+    EXPECT_TRUE(wb.SharedText(0, 100).empty());
+}
+
 TEST_F(ModelTest, ClearingCellsRenumbersTheRest) {
     for (uint32_t c = 0; c < 5; ++c) cells.GetCell(0, c).SetNumber(c);
     cells.ClearCellsRange(0, 0, 1, 2);
