@@ -302,38 +302,6 @@ std::string RichRunsText(const std::vector<TRichRun>& runs, size_t length) {
 
 }  // namespace
 
-bool TXLSReader::ReadPlainSSTString(std::u16string& units) {
-    // Most strings lie whole in the current record, without formatting runs
-    // or extended data: their text goes straight to the shared texts, as the
-    // general way (ReadSSTString) would give it.
-    TEasyStream& d = Data();
-    const int64_t readable = d.ReadableSize();
-    if (readable < 3) return false;
-    const uint8_t* const at = d.Memory() + d.Position();
-    const size_t cch = size_t(at[0]) | size_t(at[1]) << 8;
-    const uint8_t flags = at[2];
-    if (flags & 0x0C) return false;
-    const bool wide = flags & 0x01;
-    const size_t bytes = wide ? 2 * cch : cch;
-    if (uint64_t(readable) < 3 + uint64_t(bytes)) return false;
-    SSTEntry e;
-    e.IsWide = wide && cch > 0;  // an empty string reads as 8-bit text either way
-    const uint8_t* const chars = at + 3;
-    if (wide) {
-        units.resize(cch);
-        for (size_t i = 0; i < cch; ++i) units[i] = static_cast<char16_t>(chars[2 * i] | chars[2 * i + 1] << 8);
-        const std::string text = Utf16ToUtf8(units);
-        e.Offset = FWorkbook.AddSharedText(text);
-        e.Length = static_cast<uint32_t>(text.size());
-    } else {
-        e.Offset = FWorkbook.AddSharedText(std::string_view(reinterpret_cast<const char*>(chars), cch));
-        e.Length = static_cast<uint32_t>(cch);
-    }
-    FSST.push_back(std::move(e));
-    d.SkipBytes(3 + int64_t(bytes));
-    return true;
-}
-
 void TXLSReader::ReadSST() {
     // The count of unique strings makes room for the table up front. It is
     // only a claim: a string takes at least three bytes of the stream, and a
@@ -349,9 +317,7 @@ void TXLSReader::ReadSST() {
     const uint64_t possible = std::min<uint64_t>(rest > 0 ? uint64_t(rest) / 3 : 0, uint64_t(1) << 20);
     FSST.reserve(FSST.size() + std::min<uint64_t>(unique, possible));
     const TFetchContinue fetch = [this] { return FetchContinue(); };
-    std::u16string units;
     for (;;) {
-        if (ReadPlainSSTString(units)) continue;
         TSSTString s;
         bool continueFailed = false;
         const bool got = ReadSSTString(Rec(), fetch, s, continueFailed);

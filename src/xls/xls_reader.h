@@ -149,10 +149,6 @@ private:
     bool AppendCell(uint32_t row, uint32_t col, const TCellValueView& value, int xf);
     // The same for a shared string, which the cell points to.
     bool AppendSharedCell(uint32_t row, uint32_t col, const SSTEntry& entry, int xf);
-    // Reads the next shared string the short way when it lies whole in the
-    // current record without runs or extended data (units: room to reuse);
-    // false, having read nothing, otherwise.
-    bool ReadPlainSSTString(std::u16string& units);
     void BlankCell(uint32_t row, uint32_t col, int xf);
     // Sheet settings and auxiliary records.
     void ReadFont();
