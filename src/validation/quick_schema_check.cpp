@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "validation/windows1251_handler.h"
-#include "xlsx/quick_xml_scanner.h"
 
 namespace quill {
 
@@ -132,6 +131,15 @@ bool Scan(std::string_view text, Encoding encoding, TQuickXmlScanner& scanner) {
 
 }  // namespace
 
+TQuickXmlOptions TaxFileScanOptions(std::string_view convertedFrom) {
+    TQuickXmlOptions options;
+    options.ConvertedFrom = convertedFrom;
+    options.CyrillicNames = true;
+    options.CarriageReturns = true;
+    options.NoNamespaces = true;
+    return options;
+}
+
 bool QuickValid(std::string_view text, xmlSchemaPtr schema, int maxDepth) {
     const Encoding encoding = DeclaredEncoding(text);
     if (encoding == Encoding::Other) return false;
@@ -153,11 +161,8 @@ bool QuickValid(std::string_view text, xmlSchemaPtr schema, int maxDepth) {
     if (plug != nullptr) {
         try {
             SchemaFeed feed(sax, userData, errors, dict);
-            TQuickXmlOptions options;
-            options.ConvertedFrom = encoding == Encoding::Windows1251 ? "windows-1251" : "";
-            options.CyrillicNames = true;
-            options.CarriageReturns = true;
-            options.NoNamespaces = true;
+            const TQuickXmlOptions options =
+                TaxFileScanOptions(encoding == Encoding::Windows1251 ? "windows-1251" : "");
             TQuickXmlScanner scanner(feed, maxDepth, [] { throw Unsure{}; }, options);
             valid = Scan(text, encoding, scanner);
         } catch (const Unsure&) {

@@ -11,7 +11,14 @@
 
 #include <libxml/xmlschemas.h>
 
+#include "xlsx/quick_xml_scanner.h"
+
 namespace quill {
+
+// What the scanner takes of the tax files besides plain XML: Cyrillic names,
+// CR LF breaks, no namespaces, and (convertedFrom "windows-1251") a
+// declaration of the encoding the bytes were converted from.
+TQuickXmlOptions TaxFileScanOptions(std::string_view convertedFrom = {});
 
 // True when the document (its bytes as read) is plain XML that the scanner
 // takes, nests at most maxDepth deep and is valid against the schema; false

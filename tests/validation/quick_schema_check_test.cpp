@@ -26,15 +26,6 @@ using fuzz::ReadPart;
 using fuzz::TEventRecorder;
 using fuzz::TWay;
 
-TQuickXmlOptions TaxFileOptions(std::string_view convertedFrom = {}) {
-    TQuickXmlOptions options;
-    options.ConvertedFrom = convertedFrom;
-    options.CyrillicNames = true;
-    options.CarriageReturns = true;
-    options.NoNamespaces = true;
-    return options;
-}
-
 // The events of a whole scan fed in pieces cut at `cut` (0: at once), or "unsure".
 std::string Scan(std::string_view xml, const TQuickXmlOptions& options, size_t cut = 0) {
     TEventRecorder recorder;
@@ -66,19 +57,19 @@ TEST(QuickSchemaCheck, TaxFileTextReadsAsLibxml2ReadsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string whole = Scan(c.xml, TaxFileOptions());
+        const std::string whole = Scan(c.xml, TaxFileScanOptions());
         EXPECT_EQ(whole != "unsure", c.quick) << whole;
         if (whole == "unsure") continue;
         EXPECT_EQ(whole, ReadPart(c.xml, TWay::Full).Outcome);
-        for (size_t cut = 1; cut < c.xml.size(); ++cut) EXPECT_EQ(Scan(c.xml, TaxFileOptions(), cut), whole) << cut;
+        for (size_t cut = 1; cut < c.xml.size(); ++cut) EXPECT_EQ(Scan(c.xml, TaxFileScanOptions(), cut), whole) << cut;
     }
     // Without the options the spreadsheet parts' scanner leaves all of it.
     EXPECT_EQ(Scan("<Файл/>", {}), "unsure");
     EXPECT_EQ(Scan("<a>1\r\n</a>", {}), "unsure");
     // A declaration of windows-1251 only where the caller converted the bytes.
     const std::string declared = "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n<Файл/>";
-    EXPECT_EQ(Scan(declared, TaxFileOptions()), "unsure");
-    EXPECT_EQ(Scan(declared, TaxFileOptions("windows-1251")), "ok\nS0 Файл\nE0 Файл\n");
+    EXPECT_EQ(Scan(declared, TaxFileScanOptions()), "unsure");
+    EXPECT_EQ(Scan(declared, TaxFileScanOptions("windows-1251")), "ok\nS0 Файл\nE0 Файл\n");
 }
 
 // A schema of the tax files' kind: Cyrillic names, a required attribute of
