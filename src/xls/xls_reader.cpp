@@ -324,10 +324,11 @@ void TXLSReader::ReadSST() {
         if (got) {
             SSTEntry e;
             e.IsWide = s.Text.IsWide;
+            // The runs first: they end at the text's length, which moving its bytes clears.
+            if (!s.Runs.empty()) e.RichRuns = RichRunsText(s.Runs, s.Text.Length());
             const std::string text = s.Text.IsWide ? Utf16ToUtf8(s.Text.Wide) : std::move(s.Text.Bytes);
             e.Offset = FWorkbook.AddSharedText(text);
             e.Length = static_cast<uint32_t>(text.size());
-            if (!s.Runs.empty()) e.RichRuns = RichRunsText(s.Runs, s.Text.Length());
             FSST.push_back(std::move(e));
         }
         if (!got || continueFailed) break;

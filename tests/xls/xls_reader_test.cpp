@@ -211,6 +211,8 @@ TEST(XlsReader, SharedStringsOfEveryLayoutInOneRecord) {
         EXPECT_EQ(b.Value(0, i).kind, expected[i].first);
         EXPECT_EQ(b.Value(0, i).text, expected[i].second);
     }
+    // The run of the 8-bit string reaches its end (font 5 is the fourth: 4 is never written).
+    EXPECT_EQ(b.Cells().GetCell(0, 4).RichFormat(), "1-2:4");
 }
 
 TEST(XlsReader, StreamEndingAfterTheStringTableReadsNormally) {
