@@ -66,6 +66,15 @@ bool StopSignalArrived() { return gStopSignals.load(std::memory_order_relaxed) >
 
 // ---- writing ----
 
+// Syncs the file's data and metadata (or with dataOnly its data alone):
+// the system's error, or 0.
+int FsyncFd(int fd, bool dataOnly = false) {
+    while ((dataOnly ? ::fdatasync(fd) : ::fsync(fd)) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
 // Syncs a file being written on a thread of its own when asked (the thread
 // starts with the first request), so that the sync at the end has the bytes
 // since the last request to wait for: the disk's flush takes time in
@@ -111,8 +120,7 @@ private:
             if (finished_) return;
             requested_ = false;
             lock.unlock();
-            int err = 0;
-            while (::fdatasync(fd_) != 0 && (err = errno) == EINTR) err = 0;
+            const int err = FsyncFd(fd_, true);
             lock.lock();
             if (err && !error_) error_ = err;
         }
@@ -186,13 +194,6 @@ private:
     BackgroundSync sync_;
     char buffer_[1 << 16];
 };
-
-int FsyncFd(int fd) {
-    while (::fsync(fd) != 0) {
-        if (errno != EINTR) return errno;
-    }
-    return 0;
-}
 
 void SyncDirectory(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -277,52 +277,54 @@ private:
     }
 
     // The columns summed for the totals, in the order of their messages: the
-    // entry, and which typed total of the additional sheet adds to it.
-    static constexpr std::array<std::pair<TXMLFieldIndex, size_t>, 8> kSummed{{{xfSumSF10, 2},
-                                                                               {xfSumSF0, 3},
-                                                                               {xfSumNDSSF20, 4},
-                                                                               {xfSumNDSSF18, 5},
-                                                                               {xfSumNDSSF10, 6},
-                                                                               {xfSumTaxFree, 7},
-                                                                               {xfSumSF18, 1},
-                                                                               {xfSumSF20, 0}}};
+    // entry, which typed total of the additional sheet adds to it, and the
+    // total it gives.
+    struct Summed {
+        TXMLFieldIndex entry;
+        size_t typed;
+        std::string RateSums::*total;
+    };
+    static constexpr std::array<Summed, 8> kSummed{{{xfSumSF10, 2, &RateSums::base10},
+                                                    {xfSumSF0, 3, &RateSums::base0},
+                                                    {xfSumNDSSF20, 4, &RateSums::tax20},
+                                                    {xfSumNDSSF18, 5, &RateSums::tax18},
+                                                    {xfSumNDSSF10, 6, &RateSums::tax10},
+                                                    {xfSumTaxFree, 7, &RateSums::taxFree},
+                                                    {xfSumSF18, 1, &RateSums::base18},
+                                                    {xfSumSF20, 0, &RateSums::base20}}};
 
     // The totals, summed over every row before the lines (also those an early
     // stop leaves out), set on the book element; their findings wait.
     void SumTotals() {
-        const auto& t = options_.AddTotals;
         for (size_t k = 0; k < kSummed.size(); ++k)
-            sums_[k] = book_.SumAhead(fields_[kSummed[k].first].StrValues, t[kSummed[k].second]);
-        const RateSums typed{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
-        book_.WriteSummaryAhead(Totals(), options_.DataType, options_.UseBook, typed);
+            sums_[k] = book_.SumAhead(fields_[kSummed[k].entry].StrValues, options_.AddTotals[kSummed[k].typed]);
+        book_.WriteSummaryAhead(Totals(), options_.DataType, options_.UseBook, TypedTotals());
     }
 
     RateSums Totals() const {
         RateSums totals;
-        totals.base10 = sums_[0].sum;
-        totals.base0 = sums_[1].sum;
-        totals.tax20 = sums_[2].sum;
-        totals.tax18 = sums_[3].sum;
-        totals.tax10 = sums_[4].sum;
-        totals.taxFree = sums_[5].sum;
-        totals.base18 = sums_[6].sum;
-        totals.base20 = sums_[7].sum;
+        for (size_t k = 0; k < kSummed.size(); ++k) totals.*kSummed[k].total = sums_[k].sum;
         return totals;
+    }
+
+    // The book's own totals typed in the run (the additional sheet).
+    RateSums TypedTotals() const {
+        const auto& t = options_.AddTotals;
+        return {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
     }
 
     // The totals' findings after the lines, also after an early stop; the
     // order of the calls is the order of their messages.
     void WriteTotals() {
         const std::string caption = "Ошибка подсчета сумм: нечисловое значение!";
-        const auto& t = options_.AddTotals;
         for (size_t k = 0; k < kSummed.size(); ++k) {
-            const auto [n, total] = kSummed[k];
-            log_.SetSummedEntry(n);
-            book_.ReportSum(sums_[k], fields_[n].StrValues, caption, t[total], &fields_[xfNo].StrValues);
+            const Summed& summed = kSummed[k];
+            log_.SetSummedEntry(summed.entry);
+            book_.ReportSum(sums_[k], fields_[summed.entry].StrValues, caption, options_.AddTotals[summed.typed],
+                            &fields_[xfNo].StrValues);
         }
         const RateSums totals = Totals();
-        const RateSums typed{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
-        book_.WriteSummary(totals, options_.DataType, options_.UseBook, typed);
+        book_.WriteSummary(totals, options_.DataType, options_.UseBook, TypedTotals());
         if (options_.ExtraChecks) {
             extra_.CheckTotalsRow(fields_, where_,
                                   {{xfSumSF20, totals.base20},

@@ -36,10 +36,7 @@ std::string& ByteSpool::Block() {
         const size_t held = blocks_.empty() ? 0 : blocks_.back().capacity();
         if (stream_ && !blocks_.empty()) {
             // The full block goes to the file and takes the next bytes.
-            for (std::string& block : blocks_) {
-                stream_->write(block.data(), static_cast<std::streamsize>(block.size()));
-                streamed_ += block.size();
-            }
+            StreamBlocks();
             blocks_.erase(blocks_.begin(), blocks_.end() - 1);
             std::string& next = blocks_.back();
             next.clear();
@@ -65,12 +62,16 @@ bool ByteSpool::StreamTo(std::ostream& out) {
 
 void ByteSpool::EndStream() {
     if (!stream_) return;
+    StreamBlocks();
+    blocks_.clear();
+    stream_ = nullptr;
+}
+
+void ByteSpool::StreamBlocks() {
     for (const std::string& block : blocks_) {
         stream_->write(block.data(), static_cast<std::streamsize>(block.size()));
         streamed_ += block.size();
     }
-    blocks_.clear();
-    stream_ = nullptr;
 }
 
 void ByteSpool::SpillFullBlocks() {

@@ -68,6 +68,8 @@ private:
     struct Spill;
     // Moves the full blocks to the spill file while it takes them.
     void SpillFullBlocks();
+    // Writes every block held to the stream (they stay held).
+    void StreamBlocks();
 
     std::vector<std::string> blocks_;
     std::unique_ptr<Spill> spill_;

@@ -355,12 +355,7 @@ bool TCells::CanAppend(uint32_t row, uint32_t col) const {
 
 bool TCells::AppendFormatOnly(uint32_t row, uint32_t col, uint32_t xf) {
     if (!CanAppend(row, col) || xf == static_cast<uint32_t>(FCommon->XFTable->DefaultIndex())) return false;
-    TCellRec& rec = FItems.emplace_back();
-    rec.Row = row;
-    rec.Col = static_cast<uint16_t>(col);
-    rec.XF = xf;
-    rec.Kind = TCellValueKind::Empty;
-    FHasTmp = false;
+    AppendRecord(row, col, xf, TCellValueKind::Empty);
     return true;
 }
 
@@ -371,18 +366,13 @@ bool TCells::AppendValue(uint32_t row, uint32_t col, const TCellValueView& value
     if (text && value.text.size() > 65535) return false;
     if (!CanAppend(row, col)) return false;
     const std::pair<uint32_t, uint32_t> pooled = text ? AppendText(value.text) : std::pair<uint32_t, uint32_t>{0, 0};
-    TCellRec& rec = FItems.emplace_back();
-    rec.Row = row;
-    rec.Col = static_cast<uint16_t>(col);
-    rec.XF = xf;
-    rec.Kind = value.kind;
+    TCellRec& rec = AppendRecord(row, col, xf, value.kind);
     if (text) {
         rec.Text.Offset = pooled.first;
         rec.Text.Length = pooled.second;
     } else {
         rec.Number = value.number;
     }
-    FHasTmp = false;
     return true;
 }
 
@@ -391,16 +381,21 @@ bool TCells::AppendSharedText(uint32_t row, uint32_t col, TCellValueKind kind, u
     // Long texts take the general way, which checks their length.
     if (!IsTextKind(kind) || length > 65535 || !CanAppend(row, col)) return false;
     if (uint64_t(offset) + length > FCommon->SharedText.size()) return false;
+    TCellRec& rec = AppendRecord(row, col, xf, kind);
+    rec.Flags = TCellRec::kSharedText;
+    rec.Text.Offset = offset;
+    rec.Text.Length = length;
+    return true;
+}
+
+TCellRec& TCells::AppendRecord(uint32_t row, uint32_t col, uint32_t xf, TCellValueKind kind) {
     TCellRec& rec = FItems.emplace_back();
     rec.Row = row;
     rec.Col = static_cast<uint16_t>(col);
     rec.XF = xf;
     rec.Kind = kind;
-    rec.Flags = TCellRec::kSharedText;
-    rec.Text.Offset = offset;
-    rec.Text.Length = length;
     FHasTmp = false;
-    return true;
+    return rec;
 }
 
 std::pair<uint32_t, uint32_t> TCells::AppendText(std::string_view text) {

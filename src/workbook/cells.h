@@ -192,6 +192,8 @@ private:
     std::pair<uint32_t, uint32_t> AppendText(std::string_view text);
     // A reader's cell that can go straight after the stored ones.
     bool CanAppend(uint32_t row, uint32_t col) const;
+    // The record of such a cell, its value not set yet.
+    TCellRec& AppendRecord(uint32_t row, uint32_t col, uint32_t xf, TCellValueKind kind);
     void RemoveAt(std::vector<uint32_t> positions);
     void CopyFrom(const TCells& other);
 

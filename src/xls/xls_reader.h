@@ -147,6 +147,8 @@ private:
     // Stores a new cell of a number or text with its format the short way
     // when it comes after every stored cell; false when GetCell must take it.
     bool AppendCell(uint32_t row, uint32_t col, const TCellValueView& value, int xf);
+    // The format a cell stores for XF xf: xf when valid, else the default.
+    uint32_t StoredXF(int xf);
     // The same for a shared string, which the cell points to.
     bool AppendSharedCell(uint32_t row, uint32_t col, const SSTEntry& entry, int xf);
     void BlankCell(uint32_t row, uint32_t col, int xf);

@@ -67,21 +67,22 @@ void TXLSReader::ApplyCellXF(TCell& cell, int xf) {
     cell.SetDateTime(FDate1904 ? v.number + k1904Offset : SerialToDateTime(v.number));
 }
 
-bool TXLSReader::AppendCell(uint32_t row, uint32_t col, const TCellValueView& value, int xf) {
+uint32_t TXLSReader::StoredXF(int xf) {
     const TVirtualXFTable& table = FWorkbook.XFTable();
-    const bool valid = xf >= 0 && xf < table.Count();
+    return static_cast<uint32_t>(xf >= 0 && xf < table.Count() ? xf : table.DefaultIndex());
+}
+
+bool TXLSReader::AppendCell(uint32_t row, uint32_t col, const TCellValueView& value, int xf) {
     // A number in a date format becomes a date-time: the general way.
-    if (valid && value.kind == TCellValueKind::Number && XFBaseType(xf) == BaseValueType::Date) return false;
-    const int stored = valid ? xf : table.DefaultIndex();
-    return CurrentSheet().Cells().AppendValue(row, col, value, static_cast<uint32_t>(stored));
+    if (value.kind == TCellValueKind::Number && xf >= 0 && xf < FWorkbook.XFTable().Count() &&
+        XFBaseType(xf) == BaseValueType::Date)
+        return false;
+    return CurrentSheet().Cells().AppendValue(row, col, value, StoredXF(xf));
 }
 
 bool TXLSReader::AppendSharedCell(uint32_t row, uint32_t col, const SSTEntry& entry, int xf) {
-    const TVirtualXFTable& table = FWorkbook.XFTable();
-    const int stored = xf >= 0 && xf < table.Count() ? xf : table.DefaultIndex();
-    return CurrentSheet().Cells().AppendSharedText(row, col,
-                                                   entry.IsWide ? TCellValueKind::WideText : TCellValueKind::AnsiText,
-                                                   entry.Offset, entry.Length, static_cast<uint32_t>(stored));
+    const TCellValueKind kind = entry.IsWide ? TCellValueKind::WideText : TCellValueKind::AnsiText;
+    return CurrentSheet().Cells().AppendSharedText(row, col, kind, entry.Offset, entry.Length, StoredXF(xf));
 }
 
 void TXLSReader::ReadLabelSST() {

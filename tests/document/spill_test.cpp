@@ -284,7 +284,9 @@ TEST_F(EarlySave, NothingStreamedYetSavesTheDocumentAsItIs) {
         if (changedHead) FillRows(plain, 1, 1);
         plain.WriteSummary(totals, 0, false, {});
         const std::string expected = plain.SaveToString();
-        if (!changedHead) ASSERT_NE(expected.find("/>\r\n  </"), std::string::npos) << "an empty book element";
+        if (!changedHead) {
+            ASSERT_NE(expected.find("/>\r\n  </"), std::string::npos) << "an empty book element";
+        }
 
         TXMLSalesBook book(log, prompts);
         Begin(book, target);

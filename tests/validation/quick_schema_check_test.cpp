@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../fuzz/sax_events.h"
+#include "../../fuzz/schema_tree_check.h"
 #include "common/encoding.h"
 #include "validation/quick_schema_check.h"
 #include "validation/windows1251_handler.h"
@@ -96,19 +97,6 @@ std::unique_ptr<xmlSchema, SchemaFree> LoadSchema() {
     return std::unique_ptr<xmlSchema, SchemaFree>(schema);
 }
 
-// libxml2's own verdict: the document parsed into a tree and checked.
-bool Libxml2Valid(const std::string& bytes, xmlSchemaPtr schema) {
-    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (doc == nullptr) return false;
-    xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
-    xmlSchemaSetValidStructuredErrors(validator, [](void*, xmlErrorPtr) {}, nullptr);
-    const bool valid = xmlSchemaValidateDoc(validator, doc) == 0;
-    xmlSchemaFreeValidCtxt(validator);
-    xmlFreeDoc(doc);
-    return valid;
-}
-
 TEST(QuickSchemaCheck, ValidOnlyWhereLibxml2FindsItValid) {
     RegisterWindows1251Handler();
     const auto schema = LoadSchema();
@@ -152,7 +140,7 @@ TEST(QuickSchemaCheck, ValidOnlyWhereLibxml2FindsItValid) {
         const bool quick = QuickValid(bytes, schema.get(), 100);
         EXPECT_EQ(quick, c.quick);
         if (quick) {
-            EXPECT_TRUE(Libxml2Valid(bytes, schema.get()));
+            EXPECT_TRUE(fuzz::TreeValid(bytes, schema.get()));
         }
     }
     // The byte windows-1251 has no character for is left to the full way.
