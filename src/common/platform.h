@@ -40,10 +40,6 @@ void AdviseLargePages(void* data, std::size_t size);
 // in main, before any thread; returns only when the program goes on as it is
 // (a failed restart included).
 void RestartWithLargePageHeap(char** argv);
-// The tunables text to restart with, given the environment's (null when
-// unset): the environment's own, then ours that it does not name; empty when
-// it already chooses the heap's pages.
-std::string LargePageTunables(const char* current);
 
 // Memory for big, growing containers (LargeAllocator): blocks of at least
 // kLargeBlockBytes, taken from the system aligned to a large page and

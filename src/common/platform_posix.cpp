@@ -1,9 +1,10 @@
 // The platform services on Linux and other POSIX systems.
 #include "common/platform.h"
 
+#include "common/heap_tunables.h"
+
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <new>
 #include <streambuf>
@@ -230,61 +230,13 @@ void AdviseLargePages(void* data, std::size_t size) {
 #endif
 }
 
-std::string LargePageTunables(const char* current) {
-    constexpr std::string_view kHeapPages = "glibc.malloc.hugetlb";
-    // Blocks up to 32 MiB taken from the heap and kept there when freed (not
-    // mapped afresh, a fault per 4 KiB each time).
-    constexpr std::pair<std::string_view, std::string_view> kKeptBlocks[] = {
-        {"glibc.malloc.mmap_threshold", "33554432"},
-        {"glibc.malloc.trim_threshold", "67108864"},
-    };
-    const std::string_view held = current ? current : "";
-    // Tunables are name=value pairs joined by ':'; the user's own word wins.
-    const auto named = [held](std::string_view name) {
-        for (size_t at = 0; at <= held.size();) {
-            const size_t end = std::min(held.find(':', at), held.size());
-            const std::string_view pair = held.substr(at, end - at);
-            if (pair.substr(0, pair.find('=')) == name) return true;
-            at = end + 1;
-        }
-        return false;
-    };
-    if (named(kHeapPages)) return {};
-    // The pair that marks the restart first: the C library cuts the
-    // variable's original text after its first pair when it reads it, and
-    // whatever copy the restarted program sees must still show its choice.
-    std::string tunables(kHeapPages);
-    tunables += "=1";
-    if (!held.empty()) tunables.append(":").append(held);
-    for (const auto& [name, value] : kKeptBlocks)
-        if (!named(name)) tunables.append(":").append(name).append("=").append(value);
-    return tunables;
-}
-
 void RestartWithLargePageHeap(char** argv) {
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-    // Filling fresh 4 KiB pages costs a fault each; on some virtual machines
-    // that is most of a big book's system time. Large pages on request only.
-    if (argv == nullptr || argv[0] == nullptr || ::getauxval(AT_SECURE) != 0) return;
-    const char* current = std::getenv("GLIBC_TUNABLES");
-    const std::string tunables = LargePageTunables(current);
-    if (tunables.empty()) return;
-    {
-        std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
-        std::string text;
-        if (!std::getline(mode, text) || text.find("[never]") != std::string::npos) return;
-    }
-    const std::string previous = current ? current : "";
-    if (::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
+    if (argv == nullptr || argv[0] == nullptr) return;
+    LargePageHeapSetting heap;
+    if (!heap.Set()) return;
     ::execv("/proc/self/exe", argv);
     // Not restarted: go on as we are, with the environment as it was.
-    if (current)
-        ::setenv("GLIBC_TUNABLES", previous.c_str(), 1);
-    else
-        ::unsetenv("GLIBC_TUNABLES");
-#else
-    (void)argv;
-#endif
+    heap.Restore();
 }
 
 // ---- Memory for big containers ----

@@ -10,9 +10,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "common/heap_tunables.h"
 #include "common/platform.h"
 
 namespace quill::platform {
@@ -184,6 +186,46 @@ TEST(LargePageTunables, AddsTheHeapTunablesThatTheEnvironmentLeavesOpen) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(LargePageTunables(c.current), c.expected) << (c.current ? c.current : "unset");
+}
+
+// The environment a started program gets: ours set when the system gives
+// large pages on request, and put back as it was after a start that failed.
+TEST(LargePageHeapSetting, SetsTheTunablesAndPutsThemBack) {
+    std::string mode;
+    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), mode);
+    const bool onRequest = !mode.empty() && mode.find("[never]") == std::string::npos;
+    const char* saved = std::getenv("GLIBC_TUNABLES");
+    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
+    const struct {
+        const char* current;  // null: unset
+        bool changes;
+    } cases[] = {{nullptr, true}, {"glibc.malloc.arena_max=2", true}, {"glibc.malloc.hugetlb=0", false}};
+    for (const auto& c : cases) {
+        if (c.current)
+            ::setenv("GLIBC_TUNABLES", c.current, 1);
+        else
+            ::unsetenv("GLIBC_TUNABLES");
+        LargePageHeapSetting heap;
+        const bool set = heap.Set();
+        EXPECT_EQ(set, c.changes && onRequest) << (c.current ? c.current : "unset");
+        const char* now = std::getenv("GLIBC_TUNABLES");
+        if (set) {
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(std::string(now), LargePageTunables(c.current));
+        }
+        heap.Restore();
+        now = std::getenv("GLIBC_TUNABLES");
+        if (c.current) {
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(std::string(now), c.current);
+        } else {
+            EXPECT_EQ(now, nullptr);
+        }
+    }
+    if (before)
+        ::setenv("GLIBC_TUNABLES", before->c_str(), 1);
+    else
+        ::unsetenv("GLIBC_TUNABLES");
 }
 
 TEST(StopOnSignals, SigintRequestsAStop) {
