@@ -31,6 +31,8 @@ void TWorkbookFile::Open(const std::string& path, std::string_view password, con
         FXls = std::make_unique<TXLSFile>();
         FXls->OnProgress = OnProgress;
         FXls->SetReadEmptyCells(options.XlsEmptyCells);
+        FXls->SetReadRowFormats(options.XlsRowColumnFormats);
+        FXls->SetReadColumnFormats(options.XlsRowColumnFormats);
         FXls->OpenProtectedFile(path, password);
     }
 }

@@ -13,8 +13,11 @@ WorkbookSource::~WorkbookSource() = default;
 void WorkbookSource::Open(const std::string& path) {
     file_ = std::make_unique<TXLSFile>();
     file_->OnProgress = FileReadingProgress(loadingSink_, loadingStop_);
-    // Values are read, not formats: formatted empty cells would only take memory.
+    // Values are read, not formats: formatted empty cells, and the rows' and
+    // columns' own records, would only take time and memory.
     file_->SetReadEmptyCells(false);
+    file_->SetReadRowFormats(false);
+    file_->SetReadColumnFormats(false);
     file_->OpenProtectedFile(path, password_);
     TWorkbook& workbook = file_->Workbook();
     cells_.Attach(workbook, ChosenSheetIndex(workbook, sheet_));

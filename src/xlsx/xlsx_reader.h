@@ -26,6 +26,9 @@ struct TXLSXReadOptions {
     // kept; reading values needs none of them (merged areas are the sheet's).
     // The .xlsx and .ods loaders keep no empty cells at all.
     bool XlsEmptyCells = true;
+    // An .xls file's row and column records (heights, widths, hidden flags,
+    // formats, outline) are read; reading values needs none of them.
+    bool XlsRowColumnFormats = true;
     // Stored cells allowed in one sheet: 64 Mi cells, over twice a
     // 1,000,000 x 27 sales book, about 2.5 GB in the model.
     uint64_t MaxCells = uint64_t(1) << 26;
