@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/commands.h"
 #include "common/heap_tunables.h"
 
 #ifndef QUILLBOOK_LIBEXEC_FROM_BIN
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kExitFailure = 3;  // the run itself failed, as the program says it
 constexpr const char* kProgram = "quillbook/quillbook-cli";
 
 // The folder this program's file is in; empty when it cannot be told.
@@ -45,7 +45,7 @@ int main(int, char** argv) {
     const std::string folder = OwnFolder(argv[0]);
     if (folder.empty()) {
         std::fprintf(stderr, "quillbook-cli: не удалось определить папку программы / cannot tell the program's folder\n");
-        return kExitFailure;
+        return quill::cli::kExitFailure;
     }
     // The build folder keeps the program in libexec/ beside this one; an
     // installation in the libexec folder beside bin/.
@@ -55,22 +55,18 @@ int main(int, char** argv) {
     };
     quill::platform::LargePageHeapSetting heap;
     heap.Set();
+    // execv returns only when it failed: a program that is not there lets
+    // the next place be tried; any other failure is the one reported.
     int error = ENOENT;
-    std::string tried;
+    std::string tried = candidates[1];
     for (const std::string& program : candidates) {
-        if (::access(program.c_str(), X_OK) != 0) {
-            if (errno != ENOENT) {
-                error = errno;
-                tried = program;
-            }
-            continue;
-        }
         ::execv(program.c_str(), argv);
-        error = errno;
-        tried = program;
+        if (errno != ENOENT) {
+            error = errno;
+            tried = program;
+        }
     }
-    if (tried.empty()) tried = candidates[1];
     std::fprintf(stderr, "quillbook-cli: не удалось запустить программу \"%s\" / cannot start it: %s\n", tried.c_str(),
                  std::strerror(error));
-    return kExitFailure;
+    return quill::cli::kExitFailure;
 }

@@ -19,10 +19,7 @@ void AutomationSource::Open(const std::string& path) {
     // unless another sheet may be wanted.
     TXLSXReadOptions options;
     options.AllSheetCells = !sheet_.empty();
-    // Values are read, not formats: formatted empty cells, and the rows' and
-    // columns' own records, would only take time and memory.
-    options.XlsEmptyCells = false;
-    options.XlsRowColumnFormats = false;
+    options.XlsValuesOnly = true;
     file_->Open(path, password_, options);
     TWorkbook& workbook = file_->Workbook();
     cells_.Attach(workbook, ChosenSheetIndex(workbook, sheet_));

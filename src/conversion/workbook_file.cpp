@@ -7,6 +7,12 @@
 
 namespace quill {
 
+void XlsReadValuesOnly(TXLSFile& file) {
+    file.SetReadEmptyCells(false);
+    file.SetReadRowFormats(false);
+    file.SetReadColumnFormats(false);
+}
+
 TWorkbookFile::TWorkbookFile() = default;
 TWorkbookFile::~TWorkbookFile() = default;
 
@@ -30,9 +36,7 @@ void TWorkbookFile::Open(const std::string& path, std::string_view password, con
     } else {
         FXls = std::make_unique<TXLSFile>();
         FXls->OnProgress = OnProgress;
-        FXls->SetReadEmptyCells(options.XlsEmptyCells);
-        FXls->SetReadRowFormats(options.XlsRowColumnFormats);
-        FXls->SetReadColumnFormats(options.XlsRowColumnFormats);
+        if (options.XlsValuesOnly) XlsReadValuesOnly(*FXls);
         FXls->OpenProtectedFile(path, password);
     }
 }

@@ -18,6 +18,12 @@ namespace quill {
 class TWorkbook;
 class TXLSFile;
 
+// The .xls reader set to read values, not formats: formatted empty cells
+// (borders, fill) and the rows' and columns' own records (heights, widths,
+// hidden flags, formats, outline) would only take time and memory. Merged
+// areas are the sheet's and are still read.
+void XlsReadValuesOnly(TXLSFile& file);
+
 // A workbook loaded from a file, with whatever reader holds it.
 class TWorkbookFile {
 public:

@@ -3,6 +3,7 @@
 
 #include "common/run_context.h"
 #include "conversion/sheet_choice.h"
+#include "conversion/workbook_file.h"
 #include "xls/xls_file.h"
 
 namespace quill {
@@ -13,11 +14,7 @@ WorkbookSource::~WorkbookSource() = default;
 void WorkbookSource::Open(const std::string& path) {
     file_ = std::make_unique<TXLSFile>();
     file_->OnProgress = FileReadingProgress(loadingSink_, loadingStop_);
-    // Values are read, not formats: formatted empty cells, and the rows' and
-    // columns' own records, would only take time and memory.
-    file_->SetReadEmptyCells(false);
-    file_->SetReadRowFormats(false);
-    file_->SetReadColumnFormats(false);
+    XlsReadValuesOnly(*file_);
     file_->OpenProtectedFile(path, password_);
     TWorkbook& workbook = file_->Workbook();
     cells_.Attach(workbook, ChosenSheetIndex(workbook, sheet_));

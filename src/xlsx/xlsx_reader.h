@@ -22,13 +22,10 @@ class TWorkbook;
 struct TXLSXReadOptions {
     // Cells of every worksheet, not only of the first.
     bool AllSheetCells = false;
-    // An .xls file's empty cells with a format that shows (borders, fill) are
-    // kept; reading values needs none of them (merged areas are the sheet's).
-    // The .xlsx and .ods loaders keep no empty cells at all.
-    bool XlsEmptyCells = true;
-    // An .xls file's row and column records (heights, widths, hidden flags,
-    // formats, outline) are read; reading values needs none of them.
-    bool XlsRowColumnFormats = true;
+    // An .xls file is read for its values only (XlsReadValuesOnly): without
+    // its formatted empty cells and its row and column records. The .xlsx
+    // and .ods loaders keep no empty cells at all.
+    bool XlsValuesOnly = false;
     // Stored cells allowed in one sheet: 64 Mi cells, over twice a
     // 1,000,000 x 27 sales book, about 2.5 GB in the model.
     uint64_t MaxCells = uint64_t(1) << 26;
