@@ -2,6 +2,7 @@
 // service's XML file. Every option stands for an entry of the main window;
 // the checks, the reading and the conversion are the core's, so the command
 // line and the window give the same answer for the same inputs.
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -149,9 +150,9 @@ public:
     explicit ConsoleLog(std::ostream& out)
         : out_(out), tty_(&out == &std::cout && platform::StandardOutputIsTerminal()) {}
     ~ConsoleLog() override { Finish(); }
-    void Clear() override { Finish(); }
+    void Clear() override { EndLine(); }
     void Append(const std::string& line) override {
-        Finish();
+        EndLine();
         pending_ = line;
         open_ = true;
         if (tty_) out_ << line << std::flush;
@@ -166,20 +167,43 @@ public:
         pending_ += text;
         if (tty_) out_ << text << std::flush;
     }
-    // Ends the last line (before a message on stderr, and at the end).
+    // Ends the last line and passes every line on (before a message on
+    // stderr, and at the end).
     void Finish() {
-        if (!open_) return;
-        if (!tty_) out_ << pending_;
-        out_ << "\n" << std::flush;
-        open_ = false;
-        pending_.clear();
+        EndLine();
+        out_.flush();
+        lastFlush_ = Clock::now();
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kFlushEvery = std::chrono::milliseconds(100);
+
+    // Ends the last line. A terminal shows it at once; a file or a pipe gets
+    // the lines in blocks, at least every kFlushEvery, rather than one write
+    // per line, which cost more than the line for a book with many findings.
+    void EndLine() {
+        if (!open_) return;
+        if (!tty_) out_ << pending_;
+        out_ << "\n";
+        open_ = false;
+        pending_.clear();
+        if (tty_) {
+            out_.flush();
+            return;
+        }
+        const auto now = Clock::now();
+        if (now - lastFlush_ >= kFlushEvery) {
+            out_.flush();
+            lastFlush_ = now;
+        }
+    }
+
     std::ostream& out_;
     bool tty_;
     bool open_ = false;
     std::string pending_;
+    Clock::time_point lastFlush_ = Clock::now();
 };
 
 class ConsolePrompts : public Prompts {

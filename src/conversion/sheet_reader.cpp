@@ -257,8 +257,11 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         ++r;
         if (r % kCheckRows == 0) ThrowIfStopRequested(context.stop);
         ++rows;
-        if (rules.automation) log.ReplaceLast(RowProgressLine(rows));
-        if (rows > 1 && t == previous) {
+        const bool duplicate = rows > 1 && t == previous;
+        // The count is shown every few rows and where the rows end: a line
+        // per row cost more than the check itself.
+        if (rules.automation && (duplicate || rows % kCheckRows == 0)) log.ReplaceLast(RowProgressLine(rows));
+        if (duplicate) {
             Finding(log, source, rules, r, c0,
                     "В исходном файле имеются строчки с одинаковым номером. Исправьте, пожалуйста, и запустите "
                     "формирование заново.");
@@ -266,6 +269,7 @@ bool ReadSheet(CellSource& source, const std::string& path, TXMLFields& fields, 
         }
         previous = std::move(t);
     }
+    if (rules.automation && rows % kCheckRows != 0) log.ReplaceLast(RowProgressLine(rows));
     ReadValues(source, fields, firstDataRow, r + 1, context.stop);
 
     // A numbered row further down means rows were cut off by a gap (or, with
