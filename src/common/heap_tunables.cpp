@@ -41,10 +41,13 @@ namespace {
 std::string LargePageTunables(const char* current) {
     constexpr std::string_view kHeapPages = "glibc.malloc.hugetlb";
     // Blocks up to 32 MiB taken from the heap and kept there when freed (not
-    // mapped afresh, a fault per 4 KiB each time).
+    // mapped afresh, a fault per 4 KiB each time); the heap grown by 32 MiB
+    // of address space at a time, so that its new memory lies in whole large
+    // pages (a heap grown a little at a time gets 4 KiB pages at its end).
     constexpr std::pair<std::string_view, std::string_view> kKeptBlocks[] = {
         {"glibc.malloc.mmap_threshold", "33554432"},
         {"glibc.malloc.trim_threshold", "67108864"},
+        {"glibc.malloc.top_pad", "33554432"},
     };
     const std::string_view held = current ? current : "";
     // Tunables are name=value pairs joined by ':'; the user's own word wins.

@@ -157,7 +157,7 @@ TEST(FileChecks, FilesAndDirectories) {
 
 TEST(LargePageTunables, AddsTheHeapTunablesThatTheEnvironmentLeavesOpen) {
     const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
-                             "glibc.malloc.trim_threshold=67108864";
+                             "glibc.malloc.trim_threshold=67108864:glibc.malloc.top_pad=33554432";
     const struct {
         const char* current;
         std::string expected;
@@ -169,13 +169,14 @@ TEST(LargePageTunables, AddsTheHeapTunablesThatTheEnvironmentLeavesOpen) {
         // leaves them), then the environment's own.
         {"glibc.malloc.arena_max=2",
          "glibc.malloc.hugetlb=1:glibc.malloc.arena_max=2:glibc.malloc.mmap_threshold=33554432:"
-         "glibc.malloc.trim_threshold=67108864"},
+         "glibc.malloc.trim_threshold=67108864:glibc.malloc.top_pad=33554432"},
         {"glibc.malloc.hugetlbx=1",
          "glibc.malloc.hugetlb=1:glibc.malloc.hugetlbx=1:glibc.malloc.mmap_threshold=33554432:"
-         "glibc.malloc.trim_threshold=67108864"},
+         "glibc.malloc.trim_threshold=67108864:glibc.malloc.top_pad=33554432"},
         // A threshold the user set stays, and is not named twice.
         {"glibc.malloc.mmap_threshold=4096",
-         "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=4096:glibc.malloc.trim_threshold=67108864"},
+         "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=4096:glibc.malloc.trim_threshold=67108864:"
+         "glibc.malloc.top_pad=33554432"},
         // The user's own choice of pages, anywhere in the list, stands; and
         // the restarted program finds its own and does not restart again.
         {"glibc.malloc.hugetlb=0", ""},
