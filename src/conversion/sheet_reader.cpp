@@ -1,6 +1,8 @@
 // Header search, data rows and the numbering checks over a cell source.
 #include "conversion/sheet_reader.h"
 
+#include <algorithm>
+
 #include "common/ordered_runs.h"
 #include "common/platform.h"
 #include "common/text.h"
@@ -99,7 +101,9 @@ int FindHeader(CellSource& source, const SourceRules& rules, TXMLFields& fields,
 
 // A row-number cell without a single digit ("Всего", "Итого:") is the
 // book's own totals row: the data rows end above it, without an error.
-bool EndsDataRows(const std::string& rowNumberText) { return DigitsOnly(rowNumberText).empty(); }
+bool EndsDataRows(std::string_view rowNumberText) {
+    return std::none_of(rowNumberText.begin(), rowNumberText.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 // Digits, and at most a point after them ("3."), as the workbook source reads
 // row numbers; what the gap check counts as a cut-off row.
