@@ -213,7 +213,7 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
     } catch (const std::exception& e) {
         // The reader's own message, then why in the user's language.
         err << e.what() << "\n";
-        if (const std::string reason = OpenFailureReason(path, &e); !reason.empty())
+        if (const std::string reason = OpenFailureReason(path, &e); !reason.empty() && reason != e.what())
             err << "Причина: " << reason << "\n";
         return kExitNotOk;
     }

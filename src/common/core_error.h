@@ -15,10 +15,11 @@ namespace quill {
 // message: enough to tell the user what to do about it.
 enum class TFileFault : uint8_t {
     Unknown,
-    Encrypted,      // protected by a password that was not given or does not fit,
-                    // or by an encryption the reader does not support
-    OldFormat,      // an Excel 5.0/95 workbook (a "Book" stream, no "Workbook")
-    ForeignFormat,  // not the format of the reader it was given to at all
+    Encrypted,       // protected by a password that was not given or does not fit,
+                     // or by an encryption the reader does not support
+    OldFormat,       // an Excel 5.0/95 workbook (a "Book" stream, no "Workbook")
+    ForeignFormat,   // not the format of the reader it was given to at all
+    MissingLibrary,  // a library the reader needs cannot be loaded (the message names it)
 };
 
 // Where a failure happened; empty texts and -1 mean "not known".

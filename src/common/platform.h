@@ -7,13 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
+
+#include "common/core_error.h"
 
 namespace quill::platform {
 
@@ -47,6 +48,23 @@ void RestartWithLargePageHeap(char** argv);
 // std::bad_alloc; FreeLarge takes the pointer and the size it was given.
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* block, size_t bytes) noexcept;
+
+// A shared library opened when a run first needs it rather than when the
+// program starts: libraries that only some runs use (the .xlsx container,
+// the .xlsx writer, and what they pull in) then cost nothing to the others,
+// at a start that costs a fault per page touched. Opened once by its file
+// name (its soname) and never closed. Both raise ECoreError with the fault
+// MissingLibrary and a Russian message naming the library: when it cannot
+// be opened, and when it lacks the function.
+class SharedLibrary {
+public:
+    explicit SharedLibrary(const char* fileName);
+    void* Function(const char* name) const;
+
+private:
+    void* handle_;
+    std::string fileName_;
+};
 
 // A failed step of writing a file: what failed, in Russian, and the system's
 // error number (0 when there is none).

@@ -3,6 +3,7 @@
 
 #include "common/heap_tunables.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -13,8 +14,8 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,9 +32,7 @@ namespace {
 #ifdef O_TMPFILE
 // True when open(O_TMPFILE) failed only because the kernel or the file
 // system has no unnamed files: the caller then makes a named one.
-bool UnnamedFilesUnsupported(int err) {
-    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOTSUP;
-}
+bool UnnamedFilesUnsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOTSUP; }
 #endif
 
 bool StatOf(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
@@ -271,6 +270,22 @@ void* AllocateLarge(size_t bytes) {
 
 void FreeLarge(void* block, size_t bytes) noexcept {
     if (block) ::munmap(block, LargeRounded(bytes));
+}
+
+SharedLibrary::SharedLibrary(const char* fileName) : fileName_(fileName) {
+    handle_ = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* why = ::dlerror();
+        throw ECoreError("не удалось загрузить библиотеку " + fileName_ + (why ? std::string(": ") + why : ""),
+                         TFileFault::MissingLibrary);
+    }
+}
+
+void* SharedLibrary::Function(const char* name) const {
+    ::dlerror();
+    void* function = ::dlsym(handle_, name);
+    if (!function) throw ECoreError("в библиотеке " + fileName_ + " нет функции " + name, TFileFault::MissingLibrary);
+    return function;
 }
 
 FileError::FileError(const std::string& step, int error)

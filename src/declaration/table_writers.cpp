@@ -3,14 +3,15 @@
 #include "declaration/table_writers.h"
 
 #include <unistd.h>
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
+#include "common/xlsx_writer_library.h"
 #include "declaration/declaration_layout.h"
 
 namespace quill {
@@ -115,22 +116,27 @@ public:
         FTmpDir = fs::path(FTemp.Path()).parent_path().string();
         options.tmpdir = FTmpDir.data();
         options.use_zip64 = LXW_TRUE;
-        FBook = workbook_new_opt(FTemp.Path().c_str(), &options);
+        try {
+            XlsxWriter();
+        } catch (const std::runtime_error& e) {
+            throw ETableWriteError("Невозможно создать файл \"" + FPath + "\": " + e.what() + ".");
+        }
+        FBook = XlsxWriter().workbookNewOpt(FTemp.Path().c_str(), &options);
         if (!FBook) throw ETableWriteError("Невозможно создать файл \"" + FPath + "\".");
-        FSheet = workbook_add_worksheet(FBook, "Книга продаж");
-        FAmount = workbook_add_format(FBook);
-        format_set_num_format(FAmount, "#,##0.00");
-        FDate = workbook_add_format(FBook);
-        format_set_num_format(FDate, "dd.mm.yyyy");
-        FHeader = workbook_add_format(FBook);
-        format_set_text_wrap(FHeader);
-        format_set_align(FHeader, LXW_ALIGN_CENTER);
-        format_set_align(FHeader, LXW_ALIGN_VERTICAL_CENTER);
-        worksheet_set_column(FSheet, 0, static_cast<lxw_col_t>(kSheetColumns.Width - 1), 14, nullptr);
+        FSheet = XlsxWriter().workbookAddWorksheet(FBook, "Книга продаж");
+        FAmount = XlsxWriter().workbookAddFormat(FBook);
+        XlsxWriter().formatSetNumFormat(FAmount, "#,##0.00");
+        FDate = XlsxWriter().workbookAddFormat(FBook);
+        XlsxWriter().formatSetNumFormat(FDate, "dd.mm.yyyy");
+        FHeader = XlsxWriter().workbookAddFormat(FBook);
+        XlsxWriter().formatSetTextWrap(FHeader);
+        XlsxWriter().formatSetAlign(FHeader, LXW_ALIGN_CENTER);
+        XlsxWriter().formatSetAlign(FHeader, LXW_ALIGN_VERTICAL_CENTER);
+        XlsxWriter().worksheetSetColumn(FSheet, 0, static_cast<lxw_col_t>(kSheetColumns.Width - 1), 14, nullptr);
     }
     ~TXlsxWriter() override {
         // Not finished: nothing is written; the temporary file goes with FTemp.
-        if (FBook) lxw_workbook_free(FBook);
+        if (FBook) XlsxWriter().workbookFree(FBook);
     }
     void Merge(const TTableMerge& area) override { FMerges.push_back(area); }
     void Row(const std::vector<TTableCell>& cells) override {
@@ -138,8 +144,8 @@ public:
         std::vector<bool> merged(cells.size());
         for (const TTableMerge& m : FMerges) {
             if (m.FirstRow != row) continue;
-            Check(worksheet_merge_range(FSheet, row, m.FirstColumn, m.LastRow, m.LastColumn,
-                                        cells[m.FirstColumn].Text.c_str(), FHeader));
+            Check(XlsxWriter().worksheetMergeRange(FSheet, row, m.FirstColumn, m.LastRow, m.LastColumn,
+                                                   cells[m.FirstColumn].Text.c_str(), FHeader));
             for (size_t c = m.FirstColumn; c <= m.LastColumn && c < cells.size(); ++c) merged[c] = true;
         }
         for (size_t i = 0; i < cells.size(); ++i) {
@@ -149,20 +155,20 @@ public:
             switch (cell.Kind) {
             case TTableCell::TKind::Empty: break;
             case TTableCell::TKind::Text:
-                Check(worksheet_write_string(FSheet, row, col, cell.Text.c_str(), nullptr));
+                Check(XlsxWriter().worksheetWriteString(FSheet, row, col, cell.Text.c_str(), nullptr));
                 break;
             case TTableCell::TKind::Number:
-                Check(worksheet_write_number(FSheet, row, col, cell.Number, nullptr));
+                Check(XlsxWriter().worksheetWriteNumber(FSheet, row, col, cell.Number, nullptr));
                 break;
             case TTableCell::TKind::Amount:
-                Check(worksheet_write_number(FSheet, row, col, cell.Number, FAmount));
+                Check(XlsxWriter().worksheetWriteNumber(FSheet, row, col, cell.Number, FAmount));
                 break;
             case TTableCell::TKind::Date: {
                 lxw_datetime date{};
                 date.day = std::atoi(cell.Text.substr(0, 2).c_str());
                 date.month = std::atoi(cell.Text.substr(3, 2).c_str());
                 date.year = std::atoi(cell.Text.substr(6, 4).c_str());
-                Check(worksheet_write_datetime(FSheet, row, col, &date, FDate));
+                Check(XlsxWriter().worksheetWriteDatetime(FSheet, row, col, &date, FDate));
                 break;
             }
             }
@@ -174,16 +180,16 @@ public:
     void Finish() override {
         lxw_workbook* book = FBook;
         FBook = nullptr;
-        const lxw_error error = workbook_close(book);
+        const lxw_error error = XlsxWriter().workbookClose(book);
         if (error != LXW_NO_ERROR)
-            throw ETableWriteError("Ошибка записи файла \"" + FPath + "\": " + lxw_strerror(error) + ".");
+            throw ETableWriteError("Ошибка записи файла \"" + FPath + "\": " + XlsxWriter().strerror(error) + ".");
         FTemp.Commit();
     }
 
 private:
     void Check(lxw_error error) const {
         if (error != LXW_NO_ERROR)
-            throw ETableWriteError("Ошибка записи файла \"" + FPath + "\": " + lxw_strerror(error) + ".");
+            throw ETableWriteError("Ошибка записи файла \"" + FPath + "\": " + XlsxWriter().strerror(error) + ".");
     }
 
     std::string FPath;

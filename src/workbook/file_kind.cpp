@@ -158,6 +158,7 @@ std::string OpenFailureReason(const std::string& path, const std::exception* fai
     static constexpr const char* kOpenDocument = "файл не является книгой Excel (это документ OpenDocument)";
     static constexpr const char* kResave = " не поддерживается; сохраните книгу в формате Excel 97–2003 или .xlsx";
     if (core && core->Fault() == TFileFault::OldFormat) return std::string("формат Excel 5.0/95") + kResave;
+    if (core && core->Fault() == TFileFault::MissingLibrary) return core->what();
 
     switch (DetectFileContent(path)) {
     case TFileContent::Missing: return "файл не найден";

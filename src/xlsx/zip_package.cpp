@@ -1,13 +1,12 @@
 // Zip container access over libzip with the checks of zip_package.h.
 #include "xlsx/zip_package.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "xlsx/xlsx_error.h"
+#include "xlsx/zip_library.h"
 
 namespace quill {
 
@@ -15,9 +14,9 @@ namespace {
 
 std::string ZipErrorText(int code) {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    Zip().errorInitWithCode(&error, code);
+    std::string text = Zip().errorStrerror(&error);
+    Zip().errorFini(&error);
     return text;
 }
 
@@ -40,7 +39,7 @@ TZipPackage::TZipPackage(zip* archive, uint64_t archiveSize, std::string fileNam
     : FArchive(archive), FArchiveSize(archiveSize), FFileName(std::move(fileName)) {}
 
 TZipPackage::~TZipPackage() {
-    if (FArchive) zip_discard(FArchive);
+    if (FArchive) Zip().discard(FArchive);
 }
 
 void TZipPackage::Fail(const std::string& reason) const { throw EXLSXError(FFileName, reason); }
@@ -50,7 +49,7 @@ std::unique_ptr<TZipPackage> TZipPackage::OpenFile(const std::string& path) {
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) throw EXLSXError(path, "the file cannot be opened (" + ec.message() + ")");
     int code = 0;
-    zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    zip* archive = Zip().open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive) throw EXLSXError(path, "not a readable zip package (" + ZipErrorText(code) + ")");
     std::unique_ptr<TZipPackage> package(new TZipPackage(archive, size, path));
     package->IndexEntries();
@@ -59,20 +58,20 @@ std::unique_ptr<TZipPackage> TZipPackage::OpenFile(const std::string& path) {
 
 std::unique_ptr<TZipPackage> TZipPackage::OpenMemory(const void* data, size_t size, const std::string& displayName) {
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+    Zip().errorInit(&error);
+    zip_source_t* source = Zip().sourceBufferCreate(data, size, 0, &error);
     if (!source) {
-        zip_error_fini(&error);
+        Zip().errorFini(&error);
         throw EXLSXError(displayName, "not a readable zip package");
     }
-    zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    zip* archive = Zip().openFromSource(source, ZIP_RDONLY, &error);
     if (!archive) {
-        zip_source_free(source);
-        const std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
+        Zip().sourceFree(source);
+        const std::string text = Zip().errorStrerror(&error);
+        Zip().errorFini(&error);
         throw EXLSXError(displayName, "not a readable zip package (" + text + ")");
     }
-    zip_error_fini(&error);
+    Zip().errorFini(&error);
     std::unique_ptr<TZipPackage> package(new TZipPackage(archive, size, displayName));
     package->IndexEntries();
     return package;
@@ -87,10 +86,10 @@ std::string TZipPackage::Key(std::string_view name) {
 }
 
 void TZipPackage::IndexEntries() {
-    const zip_int64_t count = zip_get_num_entries(FArchive, 0);
+    const zip_int64_t count = Zip().getNumEntries(FArchive, 0);
     if (count < 0) Fail("the zip directory cannot be read");
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(FArchive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        const char* raw = Zip().getName(FArchive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (!raw) Fail("the zip directory cannot be read");
         const std::string_view name(raw);
         if (ClimbsOut(name)) Fail("the zip entry name \"" + std::string(name) + "\" points outside the package");
@@ -106,8 +105,8 @@ std::unique_ptr<TZipPartStream> TZipPackage::OpenPart(std::string_view name, uin
     const auto it = FEntries.find(Key(name));
     if (it == FEntries.end()) Fail("the part \"" + shown + "\" is missing");
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(FArchive, it->second, 0, &st) != 0) Fail("the part \"" + shown + "\" cannot be read");
+    Zip().statInit(&st);
+    if (Zip().statIndex(FArchive, it->second, 0, &st) != 0) Fail("the part \"" + shown + "\" cannot be read");
     const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
     if ((st.valid & needed) != needed) Fail("the part \"" + shown + "\" cannot be read");
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
@@ -120,8 +119,8 @@ std::unique_ptr<TZipPartStream> TZipPackage::OpenPart(std::string_view name, uin
         Fail("the part \"" + shown + "\" declares " + std::to_string(st.size) + " bytes from " +
              std::to_string(st.comp_size) + " compressed bytes (a zip bomb)");
     if (st.size > maxBytes) Fail("the part \"" + shown + "\" is too large (" + std::to_string(st.size) + " bytes)");
-    zip_file* file = zip_fopen_index(FArchive, it->second, 0);
-    if (!file) Fail("the part \"" + shown + "\" cannot be opened (" + std::string(zip_strerror(FArchive)) + ")");
+    zip_file* file = Zip().fopenIndex(FArchive, it->second, 0);
+    if (!file) Fail("the part \"" + shown + "\" cannot be opened (" + std::string(Zip().strerror(FArchive)) + ")");
     return std::unique_ptr<TZipPartStream>(new TZipPartStream(*this, file, shown, st.size));
 }
 
@@ -129,7 +128,7 @@ TZipPartStream::TZipPartStream(const TZipPackage& package, zip_file* file, std::
     : FPackage(package), FFile(file), FPartName(std::move(partName)), FDeclaredSize(declaredSize) {}
 
 TZipPartStream::~TZipPartStream() {
-    if (FFile) zip_fclose(FFile);
+    if (FFile) Zip().fclose(FFile);
 }
 
 size_t TZipPartStream::Read(char* buffer, size_t size) {
@@ -139,9 +138,9 @@ size_t TZipPartStream::Read(char* buffer, size_t size) {
     const uint64_t left = FDeclaredSize - read;
     const uint64_t want = std::min<uint64_t>(size, left + 1);
     if (want == 0) return 0;
-    const zip_int64_t got = zip_fread(FFile, buffer, want);
+    const zip_int64_t got = Zip().fread(FFile, buffer, want);
     if (got < 0)
-        FPackage.Fail("the part \"" + FPartName + "\" is damaged (" + std::string(zip_file_strerror(FFile)) + ")");
+        FPackage.Fail("the part \"" + FPartName + "\" is damaged (" + std::string(Zip().fileStrerror(FFile)) + ")");
     if (static_cast<uint64_t>(got) > left)
         FPackage.Fail("the part \"" + FPartName + "\" holds more bytes than it declares");
     if (FGuarded && !FGuard.Feed(std::string_view(buffer, static_cast<size_t>(got))))

@@ -156,8 +156,9 @@ TEST(FileChecks, FilesAndDirectories) {
 }
 
 TEST(LargePageTunables, AddsTheHeapTunablesThatTheEnvironmentLeavesOpen) {
-    const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
-                             "glibc.malloc.trim_threshold=67108864:glibc.malloc.top_pad=33554432";
+    const std::string ours =
+        "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
+        "glibc.malloc.trim_threshold=67108864:glibc.malloc.top_pad=33554432";
     const struct {
         const char* current;
         std::string expected;
@@ -244,6 +245,31 @@ TEST(StopOnSignals, SigintRequestsAStop) {
     struct sigaction now {};
     ::sigaction(SIGINT, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// A library opened at first use: its functions work; a library or a
+// function that is not there is named in the error.
+TEST(SharedLibrary, OpensAndFindsOrNamesWhatIsMissing) {
+    const SharedLibrary math("libm.so.6");
+    const auto cosine = reinterpret_cast<double (*)(double)>(math.Function("cos"));
+    EXPECT_EQ(cosine(0.0), 1.0);
+    try {
+        math.Function("quill_no_such_function");
+        ADD_FAILURE() << "a missing function was found";
+    } catch (const ECoreError& e) {
+        EXPECT_EQ(e.Fault(), TFileFault::MissingLibrary);
+        EXPECT_NE(std::string(e.what()).find("libm.so.6"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("quill_no_such_function"), std::string::npos) << e.what();
+    }
+    try {
+        SharedLibrary("libquill-no-such-library.so.1");
+        ADD_FAILURE() << "a missing library was opened";
+    } catch (const ECoreError& e) {
+        EXPECT_EQ(e.Fault(), TFileFault::MissingLibrary);
+        EXPECT_NE(std::string(e.what()).find("не удалось загрузить библиотеку libquill-no-such-library.so.1"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 }  // namespace

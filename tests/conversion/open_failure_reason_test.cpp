@@ -75,6 +75,14 @@ TEST(OpenFailureReason, EachKindOfUnreadableFileGetsItsReason) {
     for (const auto& c : cases) EXPECT_EQ(Reason(kData + c.file, c.reader), c.reason) << c.file;
 }
 
+// A library the reader needs and cannot load (opened when first needed) is
+// the reason itself, though the file is sound.
+TEST(OpenFailureReason, AMissingLibraryIsTheReason) {
+    const ECoreError missing("не удалось загрузить библиотеку libzip.so.4: libzip.so.4: cannot open shared object file",
+                             TFileFault::MissingLibrary);
+    EXPECT_EQ(OpenFailureReason(kData + "xlsx/openpyxl_values.xlsx", &missing), missing.what());
+}
+
 TEST(OpenFailureReason, EmptyAndCutPackagesMadeFromRealOnes) {
     const fs::path dir = fs::temp_directory_path() / ("quill_reason_" + std::to_string(::getpid()));
     fs::create_directories(dir);

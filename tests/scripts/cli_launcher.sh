@@ -17,7 +17,7 @@ trap 'exec 3>&- 2>/dev/null; rm -rf "$work"' EXIT
 # password read from a pipe that is held open, so that the running program
 # can be looked at: prints its executable and its tunables.
 look() {
-    local tunables=$1 pid exe="" env i
+    local tunables=$1 pid exe="" env maps i
     rm -f "$work/in"
     mkfifo "$work/in"
     if [ "$tunables" = - ]; then
@@ -33,15 +33,18 @@ look() {
         sleep 0.05
     done
     env=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^GLIBC_TUNABLES=//p')
+    # Libraries only .xlsx files need are opened when one is read, not at the start.
+    maps=$(grep -cE 'libzip|libxlsxwriter|libcrypto' "/proc/$pid/maps" 2>/dev/null)
     printf 'password\n' >&3
     exec 3>&-
     wait "$pid" || fail "inspect through the launcher failed: $(cat "$work/out")"
     grep -q 'Лист3' "$work/out" || fail "inspect's output: $(cat "$work/out")"
-    printf '%s\n%s\n' "$exe" "$env"
+    printf '%s\n%s\n%s\n' "$exe" "$env" "$maps"
 }
 
 got=$(look -)
 [ "$(sed -n 1p <<<"$got")" = "$(readlink -f "$program")" ] || fail "the program started: $got"
+[ "$(sed -n 3p <<<"$got")" = 0 ] || fail "libraries of .xlsx files loaded at the start: $got"
 if grep -q '\[never\]' /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null; then
     [ -z "$(sed -n 2p <<<"$got")" ] || fail "tunables set without large pages: $got"
 else
