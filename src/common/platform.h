@@ -60,6 +60,12 @@ class SharedLibrary {
 public:
     explicit SharedLibrary(const char* fileName);
     void* Function(const char* name) const;
+    // Sets `function` to the library's function of that name, typed as the
+    // pointer it is.
+    template <class F>
+    void Bind(F& function, const char* name) const {
+        function = reinterpret_cast<F>(Function(name));
+    }
 
 private:
     void* handle_;
