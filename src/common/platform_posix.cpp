@@ -282,7 +282,6 @@ SharedLibrary::SharedLibrary(const char* fileName) : fileName_(fileName) {
 }
 
 void* SharedLibrary::Function(const char* name) const {
-    ::dlerror();
     void* function = ::dlsym(handle_, name);
     if (!function) throw ECoreError("в библиотеке " + fileName_ + " нет функции " + name, TFileFault::MissingLibrary);
     return function;

@@ -27,8 +27,8 @@ struct XlsxWriterLibrary {
     decltype(&::worksheet_autofilter) worksheetAutofilter;
 };
 
-// The library, loaded at the first call; raises std::runtime_error (in
-// Russian, naming the library) when it cannot be, and tries again next time.
+// The library, loaded at the first call; raises ECoreError (MissingLibrary,
+// in Russian, naming the library) when it cannot be, and tries again next time.
 const XlsxWriterLibrary& XlsxWriter();
 
 }  // namespace quill

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <stdexcept>
 
+#include "common/core_error.h"
 #include "common/text.h"
 #include "common/xlsx_writer_library.h"
 
@@ -97,18 +97,20 @@ void WriteXlsx(const std::string& file, const std::string& path, const std::vect
     // complains on stderr.
     if (!std::ofstream(file, std::ios::binary | std::ios::trunc))
         throw EReportError("Не удалось создать файл отчета \"" + path + "\".");
-    try {
-        XlsxWriter();
-    } catch (const std::runtime_error& e) {
-        throw EReportError("Не удалось создать файл отчета \"" + path + "\": " + e.what() + ".");
-    }
+    const XlsxWriterLibrary& lxw = [&]() -> const XlsxWriterLibrary& {
+        try {
+            return XlsxWriter();
+        } catch (const ECoreError& e) {
+            throw EReportError("Не удалось создать файл отчета \"" + path + "\": " + e.what() + ".");
+        }
+    }();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = XlsxWriter().workbookNewOpt(file.c_str(), &options);
+    lxw_workbook* book = lxw.workbookNewOpt(file.c_str(), &options);
     if (!book) throw EReportError("Не удалось создать файл отчета \"" + path + "\".");
-    lxw_worksheet* sheet = XlsxWriter().workbookAddWorksheet(book, "Сообщения");
-    lxw_format* bold = XlsxWriter().workbookAddFormat(book);
-    XlsxWriter().formatSetBold(bold);
+    lxw_worksheet* sheet = lxw.workbookAddWorksheet(book, "Сообщения");
+    lxw_format* bold = lxw.workbookAddFormat(book);
+    lxw.formatSetBold(bold);
 
     const auto& titles = ReportColumnTitles();
     std::vector<size_t> widths(titles.size());
@@ -121,28 +123,26 @@ void WriteXlsx(const std::string& file, const std::string& path, const std::vect
             widths[c] = std::max(widths[c], std::min<size_t>(CodePointLength(*fields[c]), 120));
     }
     for (size_t c = 0; c < widths.size(); ++c)
-        XlsxWriter().worksheetSetColumn(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                        static_cast<double>(widths[c]) + 2, nullptr);
-    XlsxWriter().worksheetFreezePanes(sheet, 1, 0);
-    XlsxWriter().worksheetAutofilter(sheet, 0, 0, static_cast<lxw_row_t>(rows),
-                                     static_cast<lxw_col_t>(titles.size() - 1));
+        lxw.worksheetSetColumn(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                               static_cast<double>(widths[c]) + 2, nullptr);
+    lxw.worksheetFreezePanes(sheet, 1, 0);
+    lxw.worksheetAutofilter(sheet, 0, 0, static_cast<lxw_row_t>(rows), static_cast<lxw_col_t>(titles.size() - 1));
 
     lxw_error error = LXW_NO_ERROR;
     for (size_t c = 0; c < titles.size() && !error; ++c)
-        error = XlsxWriter().worksheetWriteString(sheet, 0, static_cast<lxw_col_t>(c), titles[c].c_str(), bold);
+        error = lxw.worksheetWriteString(sheet, 0, static_cast<lxw_col_t>(c), titles[c].c_str(), bold);
     for (size_t i = 0; i < rows && !error; ++i) {
         const std::string severity = SeverityText(records[i].severity);
         const auto fields = FieldsOf(records[i], severity);
         for (size_t c = 0; c < fields.size() && !error; ++c) {
             if (fields[c]->empty()) continue;
-            error = XlsxWriter().worksheetWriteString(sheet, static_cast<lxw_row_t>(i + 1), static_cast<lxw_col_t>(c),
-                                                      FitCell(*fields[c]).c_str(), nullptr);
+            error = lxw.worksheetWriteString(sheet, static_cast<lxw_row_t>(i + 1), static_cast<lxw_col_t>(c),
+                                             FitCell(*fields[c]).c_str(), nullptr);
         }
     }
-    const lxw_error closed = XlsxWriter().workbookClose(book);
+    const lxw_error closed = lxw.workbookClose(book);
     if (error || closed)
-        throw EReportError("Не удалось записать файл отчета \"" + path +
-                           "\": " + XlsxWriter().strerror(error ? error : closed));
+        throw EReportError("Не удалось записать файл отчета \"" + path + "\": " + lxw.strerror(error ? error : closed));
 }
 
 }  // namespace

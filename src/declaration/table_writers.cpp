@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
+#include "common/core_error.h"
 #include "common/xlsx_writer_library.h"
 #include "declaration/declaration_layout.h"
 
@@ -109,34 +109,29 @@ private:
 
 class TXlsxWriter : public TTableFileWriter {
 public:
-    explicit TXlsxWriter(const std::string& path) : FPath(path), FTemp(path) {
+    explicit TXlsxWriter(const std::string& path) : FLxw(Library(path)), FPath(path), FTemp(path) {
         // Rows go out as they come: a million-line book needs one row of memory.
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         FTmpDir = fs::path(FTemp.Path()).parent_path().string();
         options.tmpdir = FTmpDir.data();
         options.use_zip64 = LXW_TRUE;
-        try {
-            XlsxWriter();
-        } catch (const std::runtime_error& e) {
-            throw ETableWriteError("Невозможно создать файл \"" + FPath + "\": " + e.what() + ".");
-        }
-        FBook = XlsxWriter().workbookNewOpt(FTemp.Path().c_str(), &options);
+        FBook = FLxw.workbookNewOpt(FTemp.Path().c_str(), &options);
         if (!FBook) throw ETableWriteError("Невозможно создать файл \"" + FPath + "\".");
-        FSheet = XlsxWriter().workbookAddWorksheet(FBook, "Книга продаж");
-        FAmount = XlsxWriter().workbookAddFormat(FBook);
-        XlsxWriter().formatSetNumFormat(FAmount, "#,##0.00");
-        FDate = XlsxWriter().workbookAddFormat(FBook);
-        XlsxWriter().formatSetNumFormat(FDate, "dd.mm.yyyy");
-        FHeader = XlsxWriter().workbookAddFormat(FBook);
-        XlsxWriter().formatSetTextWrap(FHeader);
-        XlsxWriter().formatSetAlign(FHeader, LXW_ALIGN_CENTER);
-        XlsxWriter().formatSetAlign(FHeader, LXW_ALIGN_VERTICAL_CENTER);
-        XlsxWriter().worksheetSetColumn(FSheet, 0, static_cast<lxw_col_t>(kSheetColumns.Width - 1), 14, nullptr);
+        FSheet = FLxw.workbookAddWorksheet(FBook, "Книга продаж");
+        FAmount = FLxw.workbookAddFormat(FBook);
+        FLxw.formatSetNumFormat(FAmount, "#,##0.00");
+        FDate = FLxw.workbookAddFormat(FBook);
+        FLxw.formatSetNumFormat(FDate, "dd.mm.yyyy");
+        FHeader = FLxw.workbookAddFormat(FBook);
+        FLxw.formatSetTextWrap(FHeader);
+        FLxw.formatSetAlign(FHeader, LXW_ALIGN_CENTER);
+        FLxw.formatSetAlign(FHeader, LXW_ALIGN_VERTICAL_CENTER);
+        FLxw.worksheetSetColumn(FSheet, 0, static_cast<lxw_col_t>(kSheetColumns.Width - 1), 14, nullptr);
     }
     ~TXlsxWriter() override {
         // Not finished: nothing is written; the temporary file goes with FTemp.
-        if (FBook) XlsxWriter().workbookFree(FBook);
+        if (FBook) FLxw.workbookFree(FBook);
     }
     void Merge(const TTableMerge& area) override { FMerges.push_back(area); }
     void Row(const std::vector<TTableCell>& cells) override {
@@ -144,8 +139,8 @@ public:
         std::vector<bool> merged(cells.size());
         for (const TTableMerge& m : FMerges) {
             if (m.FirstRow != row) continue;
-            Check(XlsxWriter().worksheetMergeRange(FSheet, row, m.FirstColumn, m.LastRow, m.LastColumn,
-                                                   cells[m.FirstColumn].Text.c_str(), FHeader));
+            Check(FLxw.worksheetMergeRange(FSheet, row, m.FirstColumn, m.LastRow, m.LastColumn,
+                                           cells[m.FirstColumn].Text.c_str(), FHeader));
             for (size_t c = m.FirstColumn; c <= m.LastColumn && c < cells.size(); ++c) merged[c] = true;
         }
         for (size_t i = 0; i < cells.size(); ++i) {
@@ -155,20 +150,20 @@ public:
             switch (cell.Kind) {
             case TTableCell::TKind::Empty: break;
             case TTableCell::TKind::Text:
-                Check(XlsxWriter().worksheetWriteString(FSheet, row, col, cell.Text.c_str(), nullptr));
+                Check(FLxw.worksheetWriteString(FSheet, row, col, cell.Text.c_str(), nullptr));
                 break;
             case TTableCell::TKind::Number:
-                Check(XlsxWriter().worksheetWriteNumber(FSheet, row, col, cell.Number, nullptr));
+                Check(FLxw.worksheetWriteNumber(FSheet, row, col, cell.Number, nullptr));
                 break;
             case TTableCell::TKind::Amount:
-                Check(XlsxWriter().worksheetWriteNumber(FSheet, row, col, cell.Number, FAmount));
+                Check(FLxw.worksheetWriteNumber(FSheet, row, col, cell.Number, FAmount));
                 break;
             case TTableCell::TKind::Date: {
                 lxw_datetime date{};
                 date.day = std::atoi(cell.Text.substr(0, 2).c_str());
                 date.month = std::atoi(cell.Text.substr(3, 2).c_str());
                 date.year = std::atoi(cell.Text.substr(6, 4).c_str());
-                Check(XlsxWriter().worksheetWriteDatetime(FSheet, row, col, &date, FDate));
+                Check(FLxw.worksheetWriteDatetime(FSheet, row, col, &date, FDate));
                 break;
             }
             }
@@ -180,18 +175,29 @@ public:
     void Finish() override {
         lxw_workbook* book = FBook;
         FBook = nullptr;
-        const lxw_error error = XlsxWriter().workbookClose(book);
+        const lxw_error error = FLxw.workbookClose(book);
         if (error != LXW_NO_ERROR)
-            throw ETableWriteError("Ошибка записи файла \"" + FPath + "\": " + XlsxWriter().strerror(error) + ".");
+            throw ETableWriteError("Ошибка записи файла \"" + FPath + "\": " + FLxw.strerror(error) + ".");
         FTemp.Commit();
     }
 
 private:
-    void Check(lxw_error error) const {
-        if (error != LXW_NO_ERROR)
-            throw ETableWriteError("Ошибка записи файла \"" + FPath + "\": " + XlsxWriter().strerror(error) + ".");
+    // The library, loaded for the first table; one that cannot be loaded
+    // fails the table as a file that cannot be made.
+    static const XlsxWriterLibrary& Library(const std::string& path) {
+        try {
+            return XlsxWriter();
+        } catch (const ECoreError& e) {
+            throw ETableWriteError("Невозможно создать файл \"" + path + "\": " + e.what() + ".");
+        }
     }
 
+    void Check(lxw_error error) const {
+        if (error != LXW_NO_ERROR)
+            throw ETableWriteError("Ошибка записи файла \"" + FPath + "\": " + FLxw.strerror(error) + ".");
+    }
+
+    const XlsxWriterLibrary& FLxw;
     std::string FPath;
     TTempFile FTemp;
     std::string FTmpDir;

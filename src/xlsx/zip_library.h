@@ -28,8 +28,8 @@ struct ZipLibrary {
     decltype(&::zip_error_fini) errorFini;
 };
 
-// The library, loaded at the first call; raises std::runtime_error (in
-// Russian, naming the library) when it cannot be, and tries again next time.
+// The library, loaded at the first call; raises ECoreError (MissingLibrary,
+// in Russian, naming the library) when it cannot be, and tries again next time.
 const ZipLibrary& Zip();
 
 }  // namespace quill
