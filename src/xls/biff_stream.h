@@ -36,6 +36,29 @@ public:
     // A record id of 0 with a length is a blanked-out record and is skipped.
     bool ReadBIFFRecord();
     TBIFFRecord& BIFFRecord() { return FBIFFRecord; }
+
+    // A record read where it lies in the current block, not copied.
+    struct TInPlaceRecord {
+        int RecNum = 0;
+        int Size = 0;
+        const uint8_t* Data = nullptr;
+    };
+    // The next record when it lies whole in the current block and the stream
+    // is not encrypted (the way most records come), with RecordOffset set to
+    // it; the stream does not move until SkipInPlace. False when the record
+    // must be read by ReadBIFFRecord, which then reads this same record.
+    bool PeekInPlace(TInPlaceRecord& record) {
+        if (!FBlockInProcess || FBIFF8Encryption || FBlockFill - FOffsetInBlock < 4) return false;
+        const uint8_t* const at = FRawBlock + FOffsetInBlock;
+        record.RecNum = at[0] | (at[1] << 8);
+        record.Size = at[2] | (at[3] << 8);
+        if (record.RecNum == 0 || record.Size > FBlockFill - FOffsetInBlock - 4) return false;
+        record.Data = at + 4;
+        FRecordOffset = FBlockNum * FBlockSize + FOffsetInBlock;
+        return true;
+    }
+    // Moves past the record PeekInPlace gave.
+    void SkipInPlace(const TInPlaceRecord& record) { FOffsetInBlock += 4 + record.Size; }
     // Offset in the stream of the header of the record read last; -1 before the first.
     int64_t RecordOffset() const { return FRecordOffset; }
 

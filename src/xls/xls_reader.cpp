@@ -111,7 +111,11 @@ void TXLSReader::ReadWorkbookStream(TCFileStream& stream) {
     FWorkbookStream = std::make_unique<TBIFFStream>(&stream);
     FWorkbookStream->Reset();
     FBIFFRecordProcessed = true;
-    while (FetchRecord()) DispatchRecord();
+    for (;;) {
+        if (FBIFFRecordProcessed && !FEndReached && ReadCellInPlace()) continue;
+        if (!FetchRecord()) break;
+        DispatchRecord();
+    }
     FWorkbookStream.reset();
     FWorkbook.SetProcessingState(psDataFromFile);
 }
@@ -160,12 +164,51 @@ bool TXLSReader::FetchRecord() {
     FBIFFRecordProcessed = false;
     FBIFFRecordFetchCount = 0;
     if (!read) FEndReached = true;
+    CountRecord(read);
+    return read;
+}
+
+void TXLSReader::CountRecord(bool read) {
     // Progress (and the check for a cancel) every 64 records and at the end.
     if (FOnProgress && ((++FRecordsFetched & 63) == 0 || !read)) {
         const int64_t size = FWorkbookStream->Size();
         FOnProgress(size == 0 ? 1.0 : double(FWorkbookStream->Position()) / double(size));
     }
-    return read;
+}
+
+bool TXLSReader::ReadCellInPlace() {
+    TBIFFStream::TInPlaceRecord r;
+    if (!FWorkbookStream->PeekInPlace(r)) return false;
+    switch (r.RecNum) {
+    case rec::LABELSST:
+        if (!LabelSSTInPlace(r.Data, r.Size)) return false;
+        break;
+    case rec::RK:
+        if (!RKInPlace(r.Data, r.Size)) return false;
+        break;
+    case rec::NUMBER:
+        if (!NumberInPlace(r.Data, r.Size)) return false;
+        break;
+    case rec::MULRK: {
+        TCells* cells = r.Size >= 4 ? CurrentCellsOrNull() : nullptr;
+        if (!cells) return false;
+        MulRKCells(*cells, r.Data, r.Size);
+        break;
+    }
+    // What these handlers do with their options off: nothing.
+    case rec::BLANK:
+    case rec::MULBLANK:
+        if (FOptions.ReadEmptyCells) return false;
+        break;
+    case rec::ROW:
+        if (FOptions.ReadRowFormats) return false;
+        break;
+    default: return false;
+    }
+    FWorkbookStream->SkipInPlace(r);
+    FBIFFRecordFetchCount = 0;
+    CountRecord(true);
+    return true;
 }
 
 bool TXLSReader::FetchContinue() {
@@ -325,11 +368,15 @@ void TXLSReader::ReadSST() {
             SSTEntry e;
             e.IsWide = s.Text.IsWide;
             // The runs first: they end at the text's length, which moving its bytes clears.
-            if (!s.Runs.empty()) e.RichRuns = RichRunsText(s.Runs, s.Text.Length());
+            if (!s.Runs.empty()) {
+                std::string runs = RichRunsText(s.Runs, s.Text.Length());
+                e.HasRuns = !runs.empty();
+                if (e.HasRuns) FSSTRuns[static_cast<uint32_t>(FSST.size())] = std::move(runs);
+            }
             const std::string text = s.Text.IsWide ? Utf16ToUtf8(s.Text.Wide) : std::move(s.Text.Bytes);
             e.Offset = FWorkbook.AddSharedText(text);
             e.Length = static_cast<uint32_t>(text.size());
-            FSST.push_back(std::move(e));
+            FSST.push_back(e);
         }
         if (!got || continueFailed) break;
     }

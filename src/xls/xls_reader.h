@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "numfmt/value_type.h"
@@ -38,10 +39,12 @@ using TProgressEvent = std::function<void(double progressRate)>;
 
 // One entry of the shared string table: UTF-8 text when wide, else the
 // bytes, kept in the workbook's shared texts, which cells point into.
+// Twelve bytes, as a table of a few hundred thousand strings is common; the
+// rare formatting runs are kept beside the table.
 struct SSTEntry {
-    bool IsWide = false;
     uint32_t Offset = 0, Length = 0;  // of the text in the shared texts
-    std::string RichRuns;             // description of the formatting runs; empty when none
+    bool IsWide = false;
+    bool HasRuns = false;  // its runs' description is in the reader's FSSTRuns
 };
 
 // Formula tokens are kept as read; turning them into text is not needed by
@@ -113,6 +116,22 @@ private:
     void CloseNames();
     void CloseFormulas();
 
+    // Counts a record read (or the end) for the progress.
+    void CountRecord(bool read);
+    // The next record when it is one of the cell records that come by the
+    // hundred thousand and lies whole in the stream's block: read where it
+    // lies and stored the short way, as its handler would store it. False,
+    // nothing done, when the record takes the general way (FetchRecord and
+    // DispatchRecord), which then reads this same record.
+    bool ReadCellInPlace();
+    bool LabelSSTInPlace(const uint8_t* data, int size);
+    bool RKInPlace(const uint8_t* data, int size);
+    bool NumberInPlace(const uint8_t* data, int size);
+    // The cells of a MULRK record of at least 4 bytes.
+    void MulRKCells(TCells& cells, const uint8_t* data, int64_t size);
+    // The cells of the sheet being read, or null when there is no such sheet.
+    TCells* CurrentCellsOrNull();
+
     TBIFFRecord& Rec() { return FWorkbookStream->BIFFRecord(); }
     TEasyStream& Data() { return Rec().Data; }
     void Consumed() { FBIFFRecordProcessed = true; }
@@ -144,9 +163,9 @@ private:
     void ApplyCellXF(TCell& cell, int xf);
     // The kind of value the number format of XF xf (a valid index) shows.
     BaseValueType XFBaseType(int xf);
-    // Stores a new cell of a number or text with its format the short way
+    // Stores a new cell of a number with its format the short way
     // when it comes after every stored cell; false when GetCell must take it.
-    bool AppendCell(uint32_t row, uint32_t col, const TCellValueView& value, int xf);
+    bool AppendNumber(TCells& cells, uint32_t row, uint32_t col, double number, int xf);
     // The format a cell stores for XF xf: xf when valid, else the default.
     uint32_t StoredXF(int xf);
     // The same for a shared string, which the cell points to.
@@ -186,6 +205,9 @@ private:
     bool FXFRecordsExist = false;
     bool FDate1904 = false;
     LargeVector<SSTEntry> FSST;  // often megabytes: on large pages
+    // The description of the formatting runs of the shared strings that have
+    // them, by index in FSST.
+    std::unordered_map<uint32_t, std::string> FSSTRuns;
     std::vector<std::string> FFormulas;
     struct FormulaCell {
         int Sheet;

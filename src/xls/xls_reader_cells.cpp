@@ -72,17 +72,55 @@ uint32_t TXLSReader::StoredXF(int xf) {
     return static_cast<uint32_t>(xf >= 0 && xf < table.Count() ? xf : table.DefaultIndex());
 }
 
-bool TXLSReader::AppendCell(uint32_t row, uint32_t col, const TCellValueView& value, int xf) {
+bool TXLSReader::AppendNumber(TCells& cells, uint32_t row, uint32_t col, double number, int xf) {
     // A number in a date format becomes a date-time: the general way.
-    if (value.kind == TCellValueKind::Number && xf >= 0 && xf < FWorkbook.XFTable().Count() &&
-        XFBaseType(xf) == BaseValueType::Date)
-        return false;
-    return CurrentSheet().Cells().AppendValue(row, col, value, StoredXF(xf));
+    if (xf >= 0 && xf < FWorkbook.XFTable().Count() && XFBaseType(xf) == BaseValueType::Date) return false;
+    return cells.AppendValue(row, col, {TCellValueKind::Number, false, number, {}}, StoredXF(xf));
+}
+
+TCells* TXLSReader::CurrentCellsOrNull() {
+    const TSheets& sheets = FWorkbook.Sheets();
+    if (FCurrentSheetIndex < 0 || FCurrentSheetIndex >= sheets.Count()) return nullptr;
+    return &sheets.GetSheet(FCurrentSheetIndex).Cells();
 }
 
 bool TXLSReader::AppendSharedCell(uint32_t row, uint32_t col, const SSTEntry& entry, int xf) {
     const TCellValueKind kind = entry.IsWide ? TCellValueKind::WideText : TCellValueKind::AnsiText;
     return CurrentSheet().Cells().AppendSharedText(row, col, kind, entry.Offset, entry.Length, StoredXF(xf));
+}
+
+namespace {
+
+uint16_t WordAt(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t DWordAt(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+}  // namespace
+
+bool TXLSReader::LabelSSTInPlace(const uint8_t* data, int size) {
+    if (size < 10) return false;
+    const uint32_t index = DWordAt(data + 6);
+    if (index >= FSST.size() || FSST[index].HasRuns) return false;
+    TCells* cells = CurrentCellsOrNull();
+    const SSTEntry& e = FSST[index];
+    const TCellValueKind kind = e.IsWide ? TCellValueKind::WideText : TCellValueKind::AnsiText;
+    return cells &&
+           cells->AppendSharedText(WordAt(data), WordAt(data + 2), kind, e.Offset, e.Length, StoredXF(WordAt(data + 4)));
+}
+
+bool TXLSReader::RKInPlace(const uint8_t* data, int size) {
+    TCells* cells = CurrentCellsOrNull();
+    return size >= 10 && cells &&
+           AppendNumber(*cells, WordAt(data), WordAt(data + 2), DecodeRK(DWordAt(data + 6)), WordAt(data + 4));
+}
+
+bool TXLSReader::NumberInPlace(const uint8_t* data, int size) {
+    TCells* cells = CurrentCellsOrNull();
+    if (size < 14 || !cells) return false;
+    double number;
+    std::memcpy(&number, data + 6, sizeof number);
+    return AppendNumber(*cells, WordAt(data), WordAt(data + 2), number, WordAt(data + 4));
 }
 
 void TXLSReader::ReadLabelSST() {
@@ -92,7 +130,7 @@ void TXLSReader::ReadLabelSST() {
     d.ReadDWord(index);
     if (index >= FSST.size()) RaiseListIndexError(index);
     const SSTEntry& e = FSST[index];
-    if (e.RichRuns.empty() && AppendSharedCell(h.Row, h.Col, e, h.XF)) {
+    if (!e.HasRuns && AppendSharedCell(h.Row, h.Col, e, h.XF)) {
         Consumed();
         return;
     }
@@ -102,7 +140,7 @@ void TXLSReader::ReadLabelSST() {
         cell.SetText(text);
     else
         cell.SetAnsiText(text);
-    if (!e.RichRuns.empty()) cell.SetRichFormat(e.RichRuns);
+    if (e.HasRuns) cell.SetRichFormat(FSSTRuns.at(index));
     ApplyCellXF(cell, h.XF);
     Consumed();
 }
@@ -140,7 +178,7 @@ void TXLSReader::ReadNumber() {
     const CellHeader h = ReadCellHeader(d);
     double number = 0;
     d.ReadBytes(&number, 8);
-    if (AppendCell(h.Row, h.Col, {TCellValueKind::Number, false, number, {}}, h.XF)) {
+    if (AppendNumber(CurrentSheet().Cells(), h.Row, h.Col, number, h.XF)) {
         Consumed();
         return;
     }
@@ -155,7 +193,7 @@ void TXLSReader::ReadRK() {
     const CellHeader h = ReadCellHeader(d);
     uint32_t rk = 0;
     d.ReadDWord(rk);
-    if (AppendCell(h.Row, h.Col, {TCellValueKind::Number, false, DecodeRK(rk), {}}, h.XF)) {
+    if (AppendNumber(CurrentSheet().Cells(), h.Row, h.Col, DecodeRK(rk), h.XF)) {
         Consumed();
         return;
     }
@@ -167,21 +205,24 @@ void TXLSReader::ReadRK() {
 
 void TXLSReader::ReadMulRK() {
     TEasyStream& d = Data();
-    uint16_t row = 0, first = 0;
-    d.ReadWord(row);
-    d.ReadWord(first);
     TCells& cells = CurrentSheet().Cells();
-    for (uint32_t col = first; d.ReadableSize() > 6; ++col) {
-        uint16_t xf = 0;
-        uint32_t rk = 0;
-        d.ReadWord(xf);
-        d.ReadDWord(rk);
-        if (AppendCell(row, col, {TCellValueKind::Number, false, DecodeRK(rk), {}}, xf)) continue;
+    // Fewer than 4 bytes hold no (format, number) pair.
+    if (d.Size() >= 4) MulRKCells(cells, d.Memory(), d.Size());
+    Consumed();
+}
+
+void TXLSReader::MulRKCells(TCells& cells, const uint8_t* data, int64_t size) {
+    const uint16_t row = WordAt(data);
+    uint32_t col = WordAt(data + 2);
+    // Each pair is 6 bytes; the last column's word ends the record.
+    for (int64_t at = 4; size - at > 6; at += 6, ++col) {
+        const uint16_t xf = WordAt(data + at);
+        const double number = DecodeRK(DWordAt(data + at + 2));
+        if (AppendNumber(cells, row, col, number, xf)) continue;
         TCell cell = cells.GetCell(row, col);
-        cell.SetNumber(DecodeRK(rk));
+        cell.SetNumber(number);
         ApplyCellXF(cell, xf);
     }
-    Consumed();
 }
 
 void TXLSReader::ReadBoolErr() {
