@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "common/core_error.h"
 #include "common/ordered_runs.h"
@@ -296,8 +297,11 @@ private:
     // The totals, summed over every row before the lines (also those an early
     // stop leaves out), set on the book element; their findings wait.
     void SumTotals() {
-        for (size_t k = 0; k < kSummed.size(); ++k)
-            sums_[k] = book_.SumAhead(fields_[kSummed[k].entry].StrValues, options_.AddTotals[kSummed[k].typed]);
+        std::vector<TXMLSalesBook::SummedColumn> columns;
+        for (const Summed& summed : kSummed)
+            columns.push_back({&fields_[summed.entry].StrValues, &options_.AddTotals[summed.typed]});
+        std::vector<TXMLSalesBook::ColumnSum> sums = book_.SumAhead(columns);
+        std::move(sums.begin(), sums.end(), sums_.begin());
         book_.WriteSummaryAhead(Totals(), options_.DataType, options_.UseBook, TypedTotals());
     }
 

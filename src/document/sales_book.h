@@ -173,6 +173,15 @@ public:
         std::vector<size_t> notNumbers;  // rows whose cell is not a number
     };
     ColumnSum SumAhead(const TextColumn& aValues, const std::string& aExtraValue) const;
+    // A column to sum with SumAhead, and its typed extra value.
+    struct SummedColumn {
+        const TextColumn* values;
+        const std::string* extraValue;
+    };
+    // The sums of several columns at once, in their order: the runs of all
+    // of them are read on this thread and a second one, each column's added
+    // in row order, so that each sum is the one SumAhead gives.
+    std::vector<ColumnSum> SumAhead(const std::vector<SummedColumn>& aColumns) const;
     std::string ReportSum(const ColumnSum& aSum, const TextColumn& aValues, const std::string& aErrCaption,
                           const std::string& aExtraValue, const TextColumn* aRowNumbers);
 

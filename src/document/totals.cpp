@@ -127,28 +127,44 @@ std::string TXMLSalesBook::SumValues(const TextColumn& aValues, const std::strin
 }
 
 TXMLSalesBook::ColumnSum TXMLSalesBook::SumAhead(const TextColumn& aValues, const std::string& aExtraValue) const {
+    return std::move(SumAhead({{&aValues, &aExtraValue}}).front());
+}
+
+std::vector<TXMLSalesBook::ColumnSum> TXMLSalesBook::SumAhead(const std::vector<SummedColumn>& aColumns) const {
     const std::string sep = LocaleDecimalSeparator();
-    ColumnSum result;
-    long double extra = 0;
-    // The typed totals belong to the additional sheet; a blank one adds nothing.
-    if (FUseBook && FDataType != 0 && !IsBlank(aExtraValue) && !ReadExtraValue(aExtraValue, sep, extra)) {
-        result.extraUnreadable = true;
-        extra = 0;
-    }
-    long double column = 0;
-    // The cells are read in runs on two threads and added in row order: the
-    // sum is the one of adding them one after another. A blank cell adds
-    // nothing; a cell that is not a number reads as NaN and is kept for its
-    // message.
+    std::vector<ColumnSum> results(aColumns.size());
+    std::vector<long double> columns(aColumns.size(), 0), extras(aColumns.size(), 0);
+    // The cells are read in runs and added in row order: the sum is the one
+    // of adding them one after another. A blank cell adds nothing; a cell
+    // that is not a number reads as NaN and is kept for its message. The
+    // runs of every column are numbered one after another (the column's
+    // first run after the previous column's last), so that the two threads
+    // share the work however it lies among the columns.
     constexpr size_t kRun = 8192;
+    struct Run {
+        size_t column, first, end;
+    };
+    std::vector<Run> runs;
+    for (size_t c = 0; c < aColumns.size(); ++c) {
+        const TextColumn& values = *aColumns[c].values;
+        for (size_t first = 0; first < values.size(); first += kRun)
+            runs.push_back({c, first, std::min(values.size(), first + kRun)});
+        // The typed totals belong to the additional sheet; a blank one adds nothing.
+        const std::string& extraValue = *aColumns[c].extraValue;
+        if (FUseBook && FDataType != 0 && !IsBlank(extraValue) && !ReadExtraValue(extraValue, sep, extras[c])) {
+            results[c].extraUnreadable = true;
+            extras[c] = 0;
+        }
+    }
     using Values = std::vector<long double>;
     const auto read = [&](size_t k) {
+        const Run& run = runs[k];
+        const TextColumn& cells = *aColumns[run.column].values;
         Values values;
         std::string scratch;
-        const size_t end = std::min(aValues.size(), (k + 1) * kRun);
-        values.reserve(end - k * kRun);
-        for (size_t row = k * kRun; row < end; ++row) {
-            const std::string_view cell = aValues[row];
+        values.reserve(run.end - run.first);
+        for (size_t row = run.first; row < run.end; ++row) {
+            const std::string_view cell = cells[row];
             long double value = 0;
             if (!IsBlank(cell) && !ReadSumCell(cell, sep, value, scratch)) value = std::nanl("");
             values.push_back(value);
@@ -156,21 +172,21 @@ TXMLSalesBook::ColumnSum TXMLSalesBook::SumAhead(const TextColumn& aValues, cons
         return values;
     };
     const auto add = [&](size_t k, const Values& values) {
+        const Run& run = runs[k];
         for (size_t i = 0; i < values.size(); ++i) {
             if (std::isnan(values[i]))
-                result.notNumbers.push_back(k * kRun + i);
+                results[run.column].notNumbers.push_back(run.first + i);
             else
-                column += values[i];
+                columns[run.column] += values[i];
         }
         return true;
     };
-    const size_t runs = (aValues.size() + kRun - 1) / kRun;
-    if (runs >= 2)
-        MakeInOrder<Values>(runs, 4, read, add);
-    else if (runs == 1)
+    if (runs.size() >= 2)
+        MakeInOrder<Values>(runs.size(), 4, read, add);
+    else if (runs.size() == 1)
         add(0, read(0));
-    result.sum = FormatSum(column + extra);
-    return result;
+    for (size_t c = 0; c < aColumns.size(); ++c) results[c].sum = FormatSum(columns[c] + extras[c]);
+    return results;
 }
 
 std::string TXMLSalesBook::ReportSum(const ColumnSum& aSum, const TextColumn& aValues,
