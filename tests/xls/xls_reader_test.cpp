@@ -400,6 +400,52 @@ TEST(XlsReader, ErrorsThatEndTheRead) {
     EXPECT_STREQ(missing.what(), "Stream not found: Workbook. File format is not Excel 97 or higher.");
 }
 
+// The common cell records are read where they lie in the stream's block;
+// those that cross a block's end, come out of order, or need a date or
+// formatting runs take the general way. A long sheet mixes them all, and
+// every cell must read as its record says.
+TEST(XlsReader, CellRecordsReadInPlaceOrTheGeneralWayAlike) {
+    const std::string table = U32(3) + U32(3) + U16(2) + Byte(0) + "ok" + U16(3) + Byte(1) + Wide(u"Жук") + U16(2) +
+                              Byte(0x08) + U16(1) + "ab" + U16(0) + U16(5);  // the last with a formatting run
+    const auto rk = [](uint32_t v) { return (v << 2) | 2; };
+    std::string sheet;
+    for (unsigned r = 0; r < 150; ++r) {
+        // MULRK: a number, a date (XF 1) in the middle, a number.
+        const std::string mulRk = U16(r) + U16(3) + U16(0) + U32(rk(r)) + U16(1) + U32(rk(43831)) + U16(0) +
+                                  U32(rk(7)) + U16(5);
+        sheet += LabelSst(r, 0, 0, r % 3) + RkRec(r, 1, 0, rk(r)) + Number(r, 2, 0, r + 0.5) + Rec(0x00BD, mulRk) +
+                 Rec(0x0201, Cell(r, 6, 3)) + Rec(0x00BE, U16(r) + U16(7) + U16(3) + U16(3) + U16(8)) +
+                 Rec(0x0208, U16(r) + std::string(14, '\0'));
+    }
+    sheet += Number(5, 9, 0, 99);  // after row 149: out of order
+    for (bool emptyCells : {true, false}) {
+        SCOPED_TRACE(emptyCells);
+        Opened b(Book(Rec(0x00FC, table), {sheet}), emptyCells);
+        EXPECT_EQ(b.Cells().Count(), 150 * (emptyCells ? 9 : 6) + 1);
+        for (unsigned r = 0; r < 150; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(b.Value(r, 0).text, std::vector<std::string>({"ok", "Жук", "ab"})[r % 3]);
+            EXPECT_EQ(b.Value(r, 1).number, r);
+            EXPECT_EQ(b.Value(r, 2).number, r + 0.5);
+            EXPECT_EQ(b.Value(r, 3).number, r);
+            EXPECT_EQ(b.Value(r, 4).kind, TCellValueKind::DateTime);
+            EXPECT_EQ(b.Value(r, 4).number, 43831);
+            EXPECT_EQ(b.Value(r, 5).number, 7);
+            EXPECT_EQ(b.Cells().GetCell(r, 0).RichFormat(), r % 3 == 2 ? "1-2:4" : "");
+            EXPECT_EQ(b.Cells().GetCell(r, 7).Stored(), emptyCells);
+        }
+        EXPECT_EQ(b.Value(5, 9).number, 99);
+    }
+    // A cell past the last column ends the read at its own record.
+    for (const std::string& bad : {LabelSst(0, 256, 0, 0), RkRec(0, 256, 0, rk(1)), Number(0, 256, 0, 1)}) {
+        const std::string before = Book(Rec(0x00FC, table), {""});
+        const std::string stream = before.substr(0, before.size() - 4) + bad + Eof();
+        const EXLSError e = ReadError(stream);
+        EXPECT_EQ(e.ErrorCode(), EXLS_BADROWCOL);
+        EXPECT_EQ(e.Place().RecordOffset, static_cast<int64_t>(before.size() - 4));
+    }
+}
+
 TEST(XlsReader, IndexErrorsOfSheetsAndStrings) {
     TXLSFile file;
     // A cell record in the globals of a workbook without sheets.
