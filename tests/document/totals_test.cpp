@@ -154,6 +154,30 @@ TEST_F(Totals, LongColumnSumsAndReportsInRowOrder) {
     EXPECT_EQ(prompts.shown.size(), 1u);
 }
 
+// Columns summed together (their runs shared by two threads) give each the
+// sum and the unreadable rows it gives alone, whatever their lengths.
+TEST_F(Totals, ColumnsSummedTogetherAsEachAlone) {
+    std::vector<TextColumn> columns(4);
+    for (int row = 0; row < 20000; ++row) columns[0].push_back(std::to_string(row % 313) + ",25");
+    for (int row = 0; row < 12000; ++row) columns[1].push_back(row % 5000 == 4999 ? "x" : std::to_string(row));
+    for (int row = 0; row < 17; ++row) columns[3].push_back(row == 16 ? "y" : "0.5");
+    const std::vector<std::string> extras = {"", "", "", ""};
+    std::vector<TXMLSalesBook::SummedColumn> summed;
+    for (size_t c = 0; c < columns.size(); ++c) summed.push_back({&columns[c], &extras[c]});
+    const std::vector<TXMLSalesBook::ColumnSum> together = book.SumAhead(summed);
+    ASSERT_EQ(together.size(), columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        SCOPED_TRACE(c);
+        const TXMLSalesBook::ColumnSum alone = book.SumAhead(columns[c], extras[c]);
+        EXPECT_EQ(together[c].sum, alone.sum);
+        EXPECT_EQ(together[c].notNumbers, alone.notNumbers);
+    }
+    EXPECT_EQ(together[1].notNumbers, (std::vector<size_t>{4999, 9999}));
+    EXPECT_EQ(together[2].sum, "0");
+    EXPECT_EQ(together[3].sum, "8");
+    EXPECT_EQ(together[3].notNumbers, std::vector<size_t>{16});
+}
+
 TEST_F(Totals, ExtraValuesBelongToTheAdditionalSheet) {
     struct Case {
         int dataType;
