@@ -45,6 +45,31 @@ TEST(WorkbookCells, TextsMergedAreasAndGridEdges) {
     EXPECT_EQ(cells.Count(), before);  // probing never grows the sheet
 }
 
+// 8-bit text reads in the workbook's code page; ASCII is taken as it lies,
+// and a NUL ends the text either way.
+TEST(WorkbookCells, EightBitTexts) {
+    struct Case {
+        std::string bytes;
+        int codePage;
+        std::string text;
+    } cases[] = {
+        {"5036118291/503601001", 1251, "5036118291/503601001"},
+        {std::string("12\0" "34", 5), 1251, "12"},
+        {"\xCF\xF0\xEE\xE4\xE0\xE6\xE0", 1251, "Продажа"},
+        {"Caf\xE9", 1252, "Café"},
+        {"abc", 1252, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TWorkbook wb(1);
+        wb.SetCodePage(c.codePage);
+        wb.Sheets().GetSheet(0).Cells().GetCell(0, 0).SetAnsiText(c.bytes);
+        WorkbookCells wc;
+        wc.Attach(wb);
+        EXPECT_EQ(wc.ValueText(0, 0), c.text);
+    }
+}
+
 TEST(WorkbookCells, WorkbookWithoutSheetsIsRefused) {
     TWorkbook wb(0);
     WorkbookCells wc;
