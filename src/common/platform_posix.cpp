@@ -155,13 +155,27 @@ protected:
         return traits_type::not_eof(c);
     }
     int sync() override { return Drain() ? 0 : -1; }
+    // A piece at least as large as the buffer goes to the file from where it
+    // lies, after what the buffer holds, rather than through the buffer.
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (n < static_cast<std::streamsize>(sizeof buffer_)) return std::streambuf::xsputn(s, n);
+        if (!Drain() || !WriteAll(s, static_cast<size_t>(n))) return 0;
+        StartWriteback();
+        return n;
+    }
 
 private:
     bool Drain() {
         if (stop_.stop_requested() || StopSignalArrived()) return false;
-        const char* p = pbase();
-        while (p < pptr()) {
-            const ssize_t n = ::write(fd_, p, static_cast<size_t>(pptr() - p));
+        if (!WriteAll(pbase(), static_cast<size_t>(pptr() - pbase()))) return false;
+        setp(buffer_, buffer_ + sizeof buffer_);
+        StartWriteback();
+        return true;
+    }
+
+    bool WriteAll(const char* p, size_t size) {
+        for (const char* end = p + size; p < end;) {
+            const ssize_t n = ::write(fd_, p, static_cast<size_t>(end - p));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 error_ = n < 0 ? errno : EIO;
@@ -170,8 +184,6 @@ private:
             p += n;
             written_ += static_cast<uint64_t>(n);
         }
-        setp(buffer_, buffer_ + sizeof buffer_);
-        StartWriteback();
         return true;
     }
 

@@ -265,7 +265,7 @@ private:
                     return false;
                 }
                 run->log.Replay(context_.log, context_.prompts);
-                book_.AppendWrittenRows(run->written);
+                book_.AppendWrittenRows(std::move(run->written));
                 extra_.CountAlso(run->warnings);
                 context_.progress.SetPosition(static_cast<int64_t>(run->end));
                 ThrowIfStopRequested(context_.stop);

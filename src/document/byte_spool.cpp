@@ -121,6 +121,44 @@ void ByteSpool::AppendTo(std::string& out) const {
     for (const std::string& block : blocks_) out += block;
 }
 
+std::vector<std::string> ByteSpool::TakeBlocks() {
+    if (streamed_ > 0) throw std::logic_error("ByteSpool::TakeBlocks: the bytes were streamed");
+    std::vector<std::string> taken;
+    if (spill_ && spill_->file) {
+        taken.emplace_back();
+        spill_->file->ReadAll([&taken](std::string_view chunk) {
+            taken.back().append(chunk);
+            return true;
+        });
+        spill_->file.reset();
+    }
+    for (std::string& block : blocks_) taken.push_back(std::move(block));
+    blocks_.clear();
+    if (spill_) spill_->fullBytes = 0;
+    return taken;
+}
+
+void ByteSpool::AppendBlocks(std::vector<std::string> blocks) {
+    if (stream_) {
+        // What is held goes first, then the blocks, straight to the file.
+        StreamBlocks();
+        blocks_.clear();
+        for (const std::string& block : blocks) {
+            stream_->write(block.data(), static_cast<std::streamsize>(block.size()));
+            streamed_ += block.size();
+        }
+        return;
+    }
+    for (std::string& block : blocks) {
+        if (block.empty()) continue;
+        if (spill_ && !blocks_.empty()) {
+            spill_->fullBytes += blocks_.back().size();
+            if (spill_->fullBytes > spill_->threshold) SpillFullBlocks();
+        }
+        blocks_.push_back(std::move(block));
+    }
+}
+
 uint64_t ByteSpool::SpilledBytes() const { return spill_ && spill_->file ? spill_->file->Size() : 0; }
 
 size_t ByteSpool::HeldBytes() const {

@@ -59,6 +59,12 @@ public:
     void WriteTo(std::ostream& out) const;
     // Appends the bytes to out; raises likewise.
     void AppendTo(std::string& out) const;
+    // Hands over the bytes as blocks in order (the spilled ones read back
+    // into the first) and holds nothing more; raises likewise.
+    std::vector<std::string> TakeBlocks();
+    // Appends blocks taken from another spool, moved rather than copied:
+    // streamed at once while streaming, else held (or spilled) as they are.
+    void AppendBlocks(std::vector<std::string> blocks);
 
     // The bytes in the spill file, and the bytes held in memory.
     uint64_t SpilledBytes() const;

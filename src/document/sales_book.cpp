@@ -87,8 +87,8 @@ TXMLSalesBook::WrittenRows TXMLSalesBook::TakeWrittenRows() {
     FinishCurrentLine();
     if (Document) {
         if (XmlElement* book = Document->Child("Документ").FindChild(BookName(FDataType))) {
-            rows.lines = book->SerializedChildren();
             rows.lineCount = book->SerializedChildCount();
+            rows.lines = book->TakeSerializedChildren();
         }
     }
     rows.errors = FErrCount;
@@ -97,7 +97,7 @@ TXMLSalesBook::WrittenRows TXMLSalesBook::TakeWrittenRows() {
     return rows;
 }
 
-void TXMLSalesBook::AppendWrittenRows(const WrittenRows& aRows) {
+void TXMLSalesBook::AppendWrittenRows(WrittenRows aRows) {
     FErrCount += aRows.errors;
     if (!aRows.curNo.empty()) {
         FCurNo = aRows.curNo;
@@ -106,7 +106,7 @@ void TXMLSalesBook::AppendWrittenRows(const WrittenRows& aRows) {
     if (!aRows.field.empty()) FField = aRows.field;
     if (aRows.lineCount == 0 || !Document) return;
     FinishCurrentLine();
-    BookElement(FDataType).AppendSerializedChildren(aRows.lines, aRows.lineCount);
+    BookElement(FDataType).AppendSerializedChildren(std::move(aRows.lines), aRows.lineCount);
 }
 
 std::string TXMLSalesBook::SaveToString() {

@@ -136,7 +136,7 @@ public:
     // (Create with the same arguments and settings), one run of rows each,
     // and joined in row order into the one that is saved.
     struct WrittenRows {
-        std::string lines;   // the finished line elements, serialized
+        std::vector<std::string> lines;  // the finished line elements, serialized, in blocks
         size_t lineCount = 0;
         int32_t errors = 0;  // errors counted
         std::string curNo;   // the row number the last findings named; empty: none set
@@ -147,7 +147,7 @@ public:
     WrittenRows TakeWrittenRows();
     // Appends rows written by another document after this one's own lines,
     // as if this document had written them.
-    void AppendWrittenRows(const WrittenRows& aRows);
+    void AppendWrittenRows(WrittenRows aRows);
     // ---- Totals ----
     // Sums a column of the column map (its StrValues) plus, for the additional
     // sheet with UseBook on, the typed extra value. aRowNumbers is the map's

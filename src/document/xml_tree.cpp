@@ -183,19 +183,6 @@ void XmlElement::AppendSerializedChild(std::string_view encoded, int childDepth)
     ++serializedCount_;
 }
 
-void XmlElement::AppendSerializedChildren(std::string_view bytes, size_t count) {
-    // In pieces, as the spool's blocks take them.
-    constexpr size_t kPiece = size_t(8) << 10;
-    for (size_t at = 0; at < bytes.size(); at += kPiece) serialized_.Block().append(bytes.substr(at, kPiece));
-    serializedCount_ += count;
-}
-
-std::string XmlElement::SerializedChildren() const {
-    std::string bytes;
-    serialized_.AppendTo(bytes);
-    return bytes;
-}
-
 void XmlElement::Emit(std::string& out, int depth, std::ostream* stream, const XmlElement* cut,
                       size_t* cutAt) const {
     out += '<';

@@ -47,13 +47,20 @@ public:
     // alone, written at childDepth, the depth of this element + 1). Such
     // children come before the tree children of this element in the output.
     void AppendSerializedChild(std::string_view encoded, int childDepth);
-    // Appends `count` children serialized elsewhere, as another element of
-    // this name and depth holds them (SerializedChildren).
-    void AppendSerializedChildren(std::string_view bytes, size_t count);
     size_t SerializedChildCount() const { return serializedCount_; }
     // The serialized children's bytes, each child as line break, indentation
-    // and element. Raises platform::FileError when spilled ones cannot be read back.
-    std::string SerializedChildren() const;
+    // and element, handed over as the spool's blocks (moved; none are held
+    // after). Raises platform::FileError when spilled ones cannot be read back.
+    std::vector<std::string> TakeSerializedChildren() {
+        serializedCount_ = 0;
+        return serialized_.TakeBlocks();
+    }
+    // Appends `count` children taken from another element of this name and
+    // depth (TakeSerializedChildren), without copying their bytes.
+    void AppendSerializedChildren(std::vector<std::string> blocks, size_t count) {
+        serialized_.AppendBlocks(std::move(blocks));
+        serializedCount_ += count;
+    }
     // Lets the serialized children wait in an unnamed file in `folder` (or the
     // temporary folder) once more than `threshold` bytes of them are held.
     void SpillSerializedChildren(std::string folder, size_t threshold = ByteSpool::kDefaultSpillThreshold) {

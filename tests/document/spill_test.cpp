@@ -241,19 +241,27 @@ protected:
 TEST_F(EarlySave, TheLinesGoStraightToTheFileAndSaveTheSameBytes) {
     const fs::path target = dir / "NO_NDS.9_1.xml";
     const std::string expected = Expected(target);
-    for (const bool joined : {false, true}) {
-        SCOPED_TRACE(joined ? "rows joined from other documents" : "rows written by the book");
+    enum { Own, Joined, Mixed };
+    for (const int way : {Own, Joined, Mixed}) {
+        SCOPED_TRACE(way == Own ? "rows written by the book" : way == Joined ? "rows joined from other documents"
+                                                                             : "the book's own rows around joined ones");
         TXMLSalesBook book(log, prompts);
         book.SetSpillThreshold(kSmallThreshold);
         Begin(book, target);
-        if (joined) {
-            for (const auto& [first, last] : {std::pair{1, 1200}, {1201, 2500}}) {
-                TXMLSalesBook part(log, prompts);
-                part.SetSpillThreshold(kNever);
-                part.Create(target.string(), 0, false, 0);
-                FillRows(part, first, last);
-                book.AppendWrittenRows(part.TakeWrittenRows());
-            }
+        const auto join = [&](int first, int last) {
+            TXMLSalesBook part(log, prompts);
+            part.SetSpillThreshold(kNever);
+            part.Create(target.string(), 0, false, 0);
+            FillRows(part, first, last);
+            book.AppendWrittenRows(part.TakeWrittenRows());
+        };
+        if (way == Joined) {
+            join(1, 1200);
+            join(1201, 2500);
+        } else if (way == Mixed) {
+            FillRows(book, 1, 100);
+            join(101, 1200);
+            FillRows(book, 1201, 2500);
         } else {
             FillRows(book, 1, 2500);
         }
