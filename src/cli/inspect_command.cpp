@@ -93,7 +93,7 @@ CellLine Describe(TCell& cell) {
     switch (v.kind) {
     case TCellValueKind::Boolean:
         line.kind = "bool";
-        line.value = v.boolean ? "1" : "0";
+        line.value.assign(1, v.boolean ? '1' : '0');
         break;
     case TCellValueKind::Number:
         line.kind = "number";

@@ -184,8 +184,9 @@ bool AsciiSafeEncoding(const std::string& name) {
 
 std::string CheckMarkupLimits(std::string_view text, std::size_t maxAttributes) {
     unsigned char head[4] = {0, 0, 0, 0};
-    std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 4), head);
-    switch (xmlDetectCharEncoding(head, static_cast<int>(std::min<std::size_t>(text.size(), 4)))) {
+    const std::size_t known = std::min<std::size_t>(text.size(), 4);
+    for (std::size_t i = 0; i < known; ++i) head[i] = static_cast<unsigned char>(text[i]);
+    switch (xmlDetectCharEncoding(head, static_cast<int>(known))) {
     case XML_CHAR_ENCODING_UTF16LE: return Scan<2, false>(text, maxAttributes);
     case XML_CHAR_ENCODING_UTF16BE: return Scan<2, true>(text, maxAttributes);
     case XML_CHAR_ENCODING_UCS4LE: return Scan<4, false>(text, maxAttributes);

@@ -133,11 +133,8 @@ TEST(BIFFStreamTest, DataBehindFilepassIsDecryptedFromItsOwnPositionInTheBlock) 
         salt[i] = uint8_t(i * 13 + 1);
         verifier[i] = uint8_t(200 - i);
     }
-    uint8_t utf16[12];
-    for (size_t i = 0; i < password.size(); ++i) {
-        utf16[2 * i] = uint8_t(password[i]);
-        utf16[2 * i + 1] = 0;
-    }
+    uint8_t utf16[12] = {};
+    for (size_t i = 0; i < 6; ++i) utf16[2 * i] = uint8_t(password[i]);
     TMD5Digest h0 = MD5(utf16, 12);
     uint8_t rep[336];
     for (int i = 0; i < 16; ++i) {
