@@ -99,23 +99,18 @@ bool ShortGeneralForm(double x, DecimalForm& d) {
     return !d.digits.empty();
 }
 
-// Amounts in whole cents below 2^40, most values of a sales book: when the
-// decimal n/100 reads back as x, its digits are the shortest ones, for no
-// other decimal of as few digits lies within a unit of x's last place (under
-// 2^-12 there, while such decimals are 0.001 apart at the least).
-bool CentsForm(double x, DecimalForm& d) {
-    const double a = std::fabs(x);
+// Amounts in whole cents below 2^40, most values of a sales book, as the
+// number of cents: when the decimal n/100 reads back as x, its digits are the
+// shortest ones, for no other decimal of as few digits lies within a unit of
+// x's last place (under 2^-12 there, while such decimals are 0.001 apart at
+// the least). False for any other number.
+bool WholeCents(double a, uint64_t& cents) {
     if (!(a < 0x1p40)) return false;
     const double n = std::nearbyint(a * 100);
     // n and 100 are exact: the quotient is n/100 correctly rounded.
     if (n / 100 != a) return false;
-    char digits[24];
-    const auto res = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(n));
-    d.digits.assign(digits, res.ptr);
-    d.exponent = static_cast<int>(d.digits.size()) - 2;
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-    d.negative = x < 0;
-    return !d.digits.empty();
+    cents = static_cast<uint64_t>(n);
+    return true;
 }
 
 }  // namespace
@@ -123,9 +118,27 @@ bool CentsForm(double x, DecimalForm& d) {
 std::string GeneralNumberText(double x, const LocaleFormatSettings& fs) {
     if (std::isnan(x)) return "NAN";
     if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
+    // Whole numbers below 10^15 and amounts in whole cents, nearly every
+    // value of a book, are written straight from their integer: what the
+    // decimal form below gives them (at most 15 digits, no exponent).
+    uint64_t cents = 0;
+    if (IsSmallWhole(x) || WholeCents(std::fabs(x), cents)) {
+        if (x == 0) return "0";
+        char buf[48];
+        char* p = buf;
+        if (x < 0) *p++ = '-';
+        const bool whole = IsSmallWhole(x);
+        p = std::to_chars(p, buf + sizeof buf, whole ? static_cast<uint64_t>(std::fabs(x)) : cents / 100).ptr;
+        std::string out(buf, p);
+        if (!whole) {
+            out += fs.DecimalSeparator;
+            out += static_cast<char>('0' + cents % 100 / 10);
+            if (cents % 10 != 0) out += static_cast<char>('0' + cents % 10);
+        }
+        return out;
+    }
     DecimalForm d;
-    // Whole numbers take the integer path of the decimal form, cheaper still.
-    if (IsSmallWhole(x) || (!CentsForm(x, d) && !ShortGeneralForm(x, d))) {
+    if (!ShortGeneralForm(x, d)) {
         d = MakeDecimalForm(x);
         RoundDecimalDigits(d, 15);
     }

@@ -144,6 +144,15 @@ TEST(GeneralNumberTextTest, FixedAndScientificForms) {
         {-std::numeric_limits<double>::infinity(), "-INF"},
         {0.1 + 0.2, "0,3"},               // 0.30000000000000004 at 15 digits
         {1e14 + 0.5, "100000000000001"},  // the 16th digit is a half: away from zero
+        // Whole cents, written from their integer, and the numbers beside them.
+        {0.05, "0,05"},
+        {0.5, "0,5"},
+        {10.5, "10,5"},
+        {-347914.15, "-347914,15"},
+        {1099511627775.99, "1099511627775,99"},  // just below 2^40
+        {1099511627776.5, "1099511627776,5"},    // 2^40 and more: the general way
+        {0.125, "0,125"},
+        {65000, "65000"},
     };
     for (const auto& c : cases) EXPECT_EQ(GeneralNumberText(c.x, Ru()), c.expected) << c.x;
     EXPECT_EQ(GeneralNumberText(1234.5, LocaleFormatSettings::EnglishUS()), "1234.5");
