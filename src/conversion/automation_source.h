@@ -28,6 +28,7 @@ public:
         return cells_.ValueText(row - 1, column - 1, cursor, buffer);
     }
     bool SharedReading() const override { return true; }
+    void PrepareSharedReading() override { cells_.IndexRows(); }
     bool IsMerged(int row, int column) override { return cells_.Merged(row - 1, column - 1); }
     std::string SheetName() override { return cells_.SheetName(); }
     void Close() override;

@@ -37,6 +37,9 @@ public:
         return buffer;
     }
     virtual bool SharedReading() const { return false; }
+    // Readies the source for many SharedDataText calls in any order, before
+    // the threads start.
+    virtual void PrepareSharedReading() {}
     virtual bool IsMerged(int row, int column) = 0;
     // The name of the sheet read, for the locations of findings.
     virtual std::string SheetName() { return {}; }

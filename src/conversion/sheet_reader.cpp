@@ -2,8 +2,10 @@
 #include "conversion/sheet_reader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 
-#include "common/ordered_runs.h"
 #include "common/platform.h"
 #include "common/text.h"
 #include "conversion/cell_address.h"
@@ -133,65 +135,80 @@ void FindTotalsRow(CellSource& source, int lastDataRow, const TXMLFields& fields
     }
 }
 
-// The values of sheet rows [first, end) of every field, trimmed, the
-// pieces of a field over several columns joined by ";", into `columnOf(i)`
-// for field i; `cursor` is the reading thread's place in the sheet.
-template <class ColumnOf>
-void ReadRowValues(CellSource& source, const TXMLFields& fields, int first, int end, ColumnOf columnOf,
-                   const std::stop_token& stop) {
-    uint32_t cursor = 0;
-    std::string value, buffer;
-    for (int r = first; r < end; ++r) {
-        if (r % kCheckRows == 0) ThrowIfStopRequested(stop);
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const std::vector<int>& columns = fields[i].Columns;
-            // Trimmed as views: a value of one column goes in without a copy.
-            const std::string_view text = source.SharedDataText(r, columns.front(), cursor, buffer);
-            if (columns.size() == 1) {
-                columnOf(i).push_back(TrimmedView(text));
-                continue;
-            }
-            value.assign(TrimmedView(text));
-            for (size_t k = 1; k < columns.size(); ++k) {
-                const std::string_view piece = source.SharedDataText(r, columns[k], cursor, buffer);
-                const std::string_view u = TrimmedView(piece);
-                // An empty piece joins nothing: "123;" would fail the checks of a valid book.
-                if (u.empty()) continue;
-                value += ';';
-                value += u;
-            }
-            columnOf(i).push_back(value);
-        }
-    }
-}
-
-constexpr int kValueRun = 4096;  // rows whose values one thread reads at a time
-
-// The values of sheet rows [first, end) appended to the fields. A source
-// that may be read on several threads is read in runs on two, and the runs
-// are joined in row order.
-void ReadValues(CellSource& source, TXMLFields& fields, int first, int end, const std::stop_token& stop) {
-    const int rows = end - first;
-    if (!source.SharedReading() || rows < 2 * kValueRun) {
-        ReadRowValues(source, fields, first, end, [&](size_t i) -> TextColumn& { return fields[i].StrValues; }, stop);
+// A field's value in sheet row r, trimmed, the pieces of a field over
+// several columns joined by ";", appended to `column`; `cursor` is the
+// reading thread's place in the sheet, `value` and `buffer` its room.
+void AppendFieldValue(CellSource& source, const TXMLField& field, int r, TextColumn& column, uint32_t& cursor,
+                      std::string& value, std::string& buffer) {
+    const std::vector<int>& columns = field.Columns;
+    // Trimmed as views: a value of one column goes in without a copy.
+    const std::string_view text = source.SharedDataText(r, columns.front(), cursor, buffer);
+    if (columns.size() == 1) {
+        column.push_back(TrimmedView(text));
         return;
     }
-    using Run = std::vector<TextColumn>;
-    const size_t runs = static_cast<size_t>((rows + kValueRun - 1) / kValueRun);
-    constexpr size_t kAhead = 4;  // runs read ahead of the one being joined
-    MakeInOrder<Run>(
-        runs, kAhead,
-        [&](size_t k) {
-            Run run(fields.size());
-            const int from = first + static_cast<int>(k) * kValueRun;
-            ReadRowValues(source, fields, from, std::min(end, from + kValueRun),
-                          [&](size_t i) -> TextColumn& { return run[i]; }, stop);
-            return run;
-        },
-        [&](size_t, Run& run) {
-            for (size_t i = 0; i < fields.size(); ++i) fields[i].StrValues.append(run[i]);
-            return true;
+    value.assign(TrimmedView(text));
+    for (size_t k = 1; k < columns.size(); ++k) {
+        const std::string_view piece = source.SharedDataText(r, columns[k], cursor, buffer);
+        const std::string_view u = TrimmedView(piece);
+        // An empty piece joins nothing: "123;" would fail the checks of a valid book.
+        if (u.empty()) continue;
+        value += ';';
+        value += u;
+    }
+    column.push_back(value);
+}
+
+constexpr int kValueRun = 4096;  // fewer rows are read on one thread
+
+// The values of sheet rows [first, end) appended to the fields. A source
+// that may be read on several threads is read a field at a time on two, the
+// fields taken in turn as each thread finishes one: every column is filled
+// row by row by one thread, as reading row after row fills it.
+void ReadValues(CellSource& source, TXMLFields& fields, int first, int end, const std::stop_token& stop) {
+    if (!source.SharedReading() || end - first < 2 * kValueRun) {
+        uint32_t cursor = 0;
+        std::string value, buffer;
+        for (int r = first; r < end; ++r) {
+            if (r % kCheckRows == 0) ThrowIfStopRequested(stop);
+            for (TXMLField& field : fields) AppendFieldValue(source, field, r, field.StrValues, cursor, value, buffer);
+        }
+        return;
+    }
+    source.PrepareSharedReading();
+    std::atomic<size_t> nextField = 0;
+    std::atomic<bool> failed = false;  // the other thread stopped with an error
+    const auto readFields = [&] {
+        uint32_t cursor = 0;
+        std::string value, buffer;
+        for (size_t i; (i = nextField++) < fields.size();) {
+            for (int r = first; r < end; ++r) {
+                if (r % kCheckRows == 0) {
+                    if (failed) return;
+                    ThrowIfStopRequested(stop);
+                }
+                AppendFieldValue(source, fields[i], r, fields[i].StrValues, cursor, value, buffer);
+            }
+        }
+    };
+    std::exception_ptr helperFailure;
+    {
+        std::jthread helper([&] {
+            try {
+                readFields();
+            } catch (...) {
+                helperFailure = std::current_exception();
+                failed = true;
+            }
         });
+        try {
+            readFields();
+        } catch (...) {
+            failed = true;
+            throw;  // once the helper has stopped: its destructor waits for it
+        }
+    }
+    if (helperFailure) std::rethrow_exception(helperFailure);
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ public:
     // A text cell is answered from the sheet, any other value is written
     // into `buffer`.
     std::string_view ValueText(int row, int column, uint32_t& cursor, std::string& buffer) const;
+    // Makes the sheet's cells quick to find in any order (TCells::IndexRows).
+    void IndexRows() {
+        if (sheet_) sheet_->Cells().IndexRows();
+    }
     bool Merged(int row, int column);
 
 private:

@@ -25,6 +25,7 @@ public:
         return cells_.ValueText(row, column, cursor, buffer);
     }
     bool SharedReading() const override { return true; }
+    void PrepareSharedReading() override { cells_.IndexRows(); }
     bool IsMerged(int row, int column) override { return cells_.Merged(row, column); }
     std::string SheetName() override { return cells_.SheetName(); }
     void Close() override;

@@ -234,8 +234,26 @@ TCellValueView TCells::ValueOf(const TCellRec& r) const {
     return v;
 }
 
+void TCells::IndexRows() {
+    FRowStarts.clear();
+    if (!FAscending || FItems.empty()) return;
+    FRowStarts.assign(size_t(FItems.back().Row) + 2, 0);
+    // Counted per row, then summed into starts.
+    for (const TCellRec& r : FItems) ++FRowStarts[r.Row + 1];
+    for (size_t r = 1; r < FRowStarts.size(); ++r) FRowStarts[r] += FRowStarts[r - 1];
+}
+
 TCellValueView TCells::ValueAt(uint32_t row, uint32_t col, uint32_t& cursor) const {
     if (col > 0xFFFF) return {};
+    if (!FRowStarts.empty()) {
+        if (size_t(row) + 1 >= FRowStarts.size()) return {};
+        for (uint32_t pos = FRowStarts[row]; pos < FRowStarts[row + 1]; ++pos) {
+            if (FItems[pos].Col < col) continue;
+            if (FItems[pos].Col == col) return ValueOf(FItems[pos]);
+            break;
+        }
+        return {};
+    }
     const uint32_t pos = Find(row, col, cursor);
     return pos == TItemIndex::kNone ? TCellValueView{} : ValueOf(FItems[pos]);
 }
@@ -272,6 +290,7 @@ uint32_t TCells::Find(uint32_t row, uint32_t col, uint32_t& cursor) const {
 }
 
 void TCells::RebuildIndex() {
+    FRowStarts.clear();
     if (FAscending) {
         FIndex.Clear();
         return;
@@ -325,6 +344,7 @@ uint32_t TCells::StoreTemporary() {
     const bool inOrder = FItems.empty() || key > Key(FItems.back().Row, FItems.back().Col);
     FItems.push_back(FTmp);
     FHasTmp = false;
+    FRowStarts.clear();
     if (FAscending) {
         if (inOrder) return pos;
         // The first cell out of order: from now on the hash index finds cells.
@@ -389,6 +409,7 @@ bool TCells::AppendSharedText(uint32_t row, uint32_t col, TCellValueKind kind, u
 }
 
 TCellRec& TCells::AppendRecord(uint32_t row, uint32_t col, uint32_t xf, TCellValueKind kind) {
+    FRowStarts.clear();
     TCellRec& rec = FItems.emplace_back();
     rec.Row = row;
     rec.Col = static_cast<uint16_t>(col);
@@ -484,6 +505,7 @@ void TCells::RemoveAt(std::vector<uint32_t> positions) {
 
 void TCells::Reset() {
     FItems = {};
+    FRowStarts.clear();
     FAscending = true;
     FCursor = 0;
     FIndex.Clear();

@@ -171,6 +171,12 @@ public:
     bool AppendSharedText(uint32_t row, uint32_t col, TCellValueKind kind, uint32_t offset, uint32_t length,
                           uint32_t xf);
 
+    // Indexes the stored cells by row when they lie in row order, so that
+    // ValueAt looks among the cells of one row alone: for reading many cells
+    // in any order while nothing is written. A cell stored or removed later
+    // drops the index.
+    void IndexRows();
+
     // Direct record access for fast readers of a whole sheet.
     const LargeVector<TCellRec>& Records() const { return FItems; }
     std::string_view TextOf(const TCellRec& rec) const {
@@ -211,6 +217,9 @@ private:
     bool FHasTmp = false;
     bool FPreventStoreItems = false;
     std::unordered_map<uint64_t, TCellStringData> FStringData;
+    // IndexRows: the position of the first cell of each row (row r's cells
+    // are [FRowStarts[r], FRowStarts[r + 1])); empty when not indexed.
+    std::vector<uint32_t> FRowStarts;
 };
 
 }  // namespace quill

@@ -75,5 +75,47 @@ TEST(CellsLookupTest, CellsInAndOutOfFileOrderAreFoundAlike) {
     EXPECT_EQ(cells.Count(), int(stored.size()));
 }
 
+// Values found through the row index are those the search finds, and a cell
+// stored or removed after indexing is seen (the index is dropped).
+TEST(CellsLookupTest, TheRowIndexFindsWhatTheSearchFinds) {
+    TWorkbook wb{1};
+    TCells& cells = wb.Sheets().GetSheet(0).Cells();
+    std::set<std::pair<uint32_t, uint32_t>> held;
+    auto store = [&](uint32_t row, uint32_t col) {
+        cells.GetCell(row, col).SetNumber(row * 1000.0 + col);
+        held.insert({row, col});
+    };
+    for (uint32_t row = 0; row < 300; ++row)
+        if (row % 7 != 3)
+            for (uint32_t col : {0u, 2u, 5u}) store(row, col);
+    const auto expectValues = [&](const char* when) {
+        SCOPED_TRACE(when);
+        uint32_t cursor = 0;
+        for (uint32_t row = 0; row < 320; ++row)
+            for (uint32_t col : {7u, 0u, 1u, 5u, 2u, 6u}) {
+                const TCellValueView v = cells.ValueAt(row, col, cursor);
+                if (held.count({row, col})) {
+                    ASSERT_EQ(v.kind, TCellValueKind::Number) << row << "," << col;
+                    EXPECT_EQ(v.number, row * 1000.0 + col);
+                } else {
+                    ASSERT_EQ(v.kind, TCellValueKind::Empty) << row << "," << col;
+                }
+            }
+    };
+    expectValues("searched");
+    cells.IndexRows();
+    expectValues("indexed");
+    store(305, 1);  // after the last cell
+    expectValues("a cell stored after indexing");
+    cells.IndexRows();
+    cells.ClearCellsRange(10, 20, 0, 255);
+    std::erase_if(held, [](auto p) { return p.first >= 10 && p.first <= 20; });
+    expectValues("cells removed after indexing");
+    cells.IndexRows();
+    store(5, 1);  // out of order: no index from here on
+    cells.IndexRows();
+    expectValues("cells out of order");
+}
+
 }  // namespace
 }  // namespace quill
