@@ -47,15 +47,24 @@ esac
 # The release build is tuned by a profile of its own work (about an eighth
 # less time per book): a command line built to record it first converts a
 # few books (scripts/pgo_train.sh), again only when that program changed.
+# The record is copied into the profile file by file, and only files that
+# changed, so that the build redoes the objects whose profile changed alone.
 # Should any of it fail, the build goes on without a profile.
 if [ -z "$mode" ]; then
+  training="$PWD/build-pgo/training"
   profile="$PWD/build-pgo/profile"
   trained="$profile/trained"
-  if cmake -S . -B build-pgo -G Ninja -DQUILLBOOK_PGO=generate -DQUILLBOOK_PGO_DIR="$profile" \
+  take_profile() {
+    mkdir -p "$profile"
+    for f in "$profile"/*.gcda; do [ -e "$f" ] && [ ! -e "$training/${f##*/}" ] && rm -f "$f"; done
+    for f in "$training"/*.gcda; do cmp -s "$f" "$profile/${f##*/}" || cp "$f" "$profile/"; done
+    touch "$trained"
+  }
+  if cmake -S . -B build-pgo -G Ninja -DQUILLBOOK_PGO=generate -DQUILLBOOK_PGO_DIR="$training" \
        -DQUILLBOOK_TESTS=OFF -DQUILLBOOK_BENCH=OFF >/dev/null &&
      cmake --build build-pgo --target quillbook-cli &&
      { [ "$trained" -nt build-pgo/libexec/quillbook/quillbook-cli ] ||
-       { rm -rf "$profile" && scripts/pgo_train.sh build-pgo && touch "$trained"; }; }; then
+       { rm -rf "$training" && scripts/pgo_train.sh build-pgo && take_profile; }; }; then
     extra+=(-DQUILLBOOK_PGO=use -DQUILLBOOK_PGO_DIR="$profile")
   else
     echo "setup: the profile could not be made; building without it" >&2
