@@ -136,10 +136,11 @@ void FindTotalsRow(CellSource& source, int lastDataRow, const TXMLFields& fields
 }
 
 // A field's value in sheet row r, trimmed, the pieces of a field over
-// several columns joined by ";", appended to `column`; `cursor` is the
+// several columns joined by ";", appended to its column; `cursor` is the
 // reading thread's place in the sheet, `value` and `buffer` its room.
-void AppendFieldValue(CellSource& source, const TXMLField& field, int r, TextColumn& column, uint32_t& cursor,
-                      std::string& value, std::string& buffer) {
+void AppendFieldValue(CellSource& source, TXMLField& field, int r, uint32_t& cursor, std::string& value,
+                      std::string& buffer) {
+    TextColumn& column = field.StrValues;
     const std::vector<int>& columns = field.Columns;
     // Trimmed as views: a value of one column goes in without a copy.
     const std::string_view text = source.SharedDataText(r, columns.front(), cursor, buffer);
@@ -171,7 +172,7 @@ void ReadValues(CellSource& source, TXMLFields& fields, int first, int end, cons
         std::string value, buffer;
         for (int r = first; r < end; ++r) {
             if (r % kCheckRows == 0) ThrowIfStopRequested(stop);
-            for (TXMLField& field : fields) AppendFieldValue(source, field, r, field.StrValues, cursor, value, buffer);
+            for (TXMLField& field : fields) AppendFieldValue(source, field, r, cursor, value, buffer);
         }
         return;
     }
@@ -187,7 +188,7 @@ void ReadValues(CellSource& source, TXMLFields& fields, int first, int end, cons
                     if (failed) return;
                     ThrowIfStopRequested(stop);
                 }
-                AppendFieldValue(source, fields[i], r, fields[i].StrValues, cursor, value, buffer);
+                AppendFieldValue(source, fields[i], r, cursor, value, buffer);
             }
         }
     };
