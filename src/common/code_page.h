@@ -13,5 +13,8 @@ inline constexpr int kDefaultCodePage = 1251;
 
 // 8-bit text in the Windows code page codePage -> UTF-8.
 std::string DecodeAnsi(std::string_view bytes, int codePage);
+// True when DecodeAnsi gives the bytes as they are (ASCII without a NUL in
+// windows-1251), so that a reader may take them without decoding.
+bool AnsiIsUtf8AsItStands(std::string_view bytes, int codePage);
 
 }  // namespace quill

@@ -160,14 +160,14 @@ void AppendFieldValue(CellSource& source, TXMLField& field, int r, uint32_t& cur
     column.push_back(value);
 }
 
-constexpr int kValueRun = 4096;  // fewer rows are read on one thread
+constexpr int kRowsForTwoThreads = 8192;  // fewer rows are read on one thread
 
 // The values of sheet rows [first, end) appended to the fields. A source
 // that may be read on several threads is read a field at a time on two, the
 // fields taken in turn as each thread finishes one: every column is filled
 // row by row by one thread, as reading row after row fills it.
 void ReadValues(CellSource& source, TXMLFields& fields, int first, int end, const std::stop_token& stop) {
-    if (!source.SharedReading() || end - first < 2 * kValueRun) {
+    if (!source.SharedReading() || end - first < kRowsForTwoThreads) {
         uint32_t cursor = 0;
         std::string value, buffer;
         for (int r = first; r < end; ++r) {

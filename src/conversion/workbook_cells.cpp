@@ -1,7 +1,7 @@
 // One sheet of a loaded workbook, read by address within the grid.
 #include "conversion/workbook_cells.h"
 
-#include "common/text.h"
+#include "common/code_page.h"
 #include "numfmt/value_text.h"
 #include "workbook/workbook_error.h"
 
@@ -33,11 +33,8 @@ std::string_view WorkbookCells::ValueText(int row, int column, uint32_t& cursor,
         sheet_->Cells().ValueAt(static_cast<uint32_t>(row), static_cast<uint32_t>(column), cursor);
     if (value.kind == TCellValueKind::WideText) return value.text;  // UTF-8 as it stands
     if (value.kind == TCellValueKind::Empty) return {};
-    // 8-bit ASCII text (digits, codes) reads the same in windows-1251, up to
-    // a NUL, which ends the text there.
-    if (value.kind == TCellValueKind::AnsiText && value.codePage == 1251 && IsAscii(value.text) &&
-        value.text.find('\0') == std::string_view::npos)
-        return value.text;
+    // 8-bit text that decodes to itself (digits, codes) as it stands.
+    if (value.kind == TCellValueKind::AnsiText && AnsiIsUtf8AsItStands(value.text, value.codePage)) return value.text;
     buffer = GeneralValueText(value, *settings_);
     return buffer;
 }

@@ -2,6 +2,7 @@
 #include "document/byte_spool.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "common/platform.h"
@@ -141,12 +142,9 @@ std::vector<std::string> ByteSpool::TakeBlocks() {
 void ByteSpool::AppendBlocks(std::vector<std::string> blocks) {
     if (stream_) {
         // What is held goes first, then the blocks, straight to the file.
+        std::move(blocks.begin(), blocks.end(), std::back_inserter(blocks_));
         StreamBlocks();
         blocks_.clear();
-        for (const std::string& block : blocks) {
-            stream_->write(block.data(), static_cast<std::streamsize>(block.size()));
-            streamed_ += block.size();
-        }
         return;
     }
     for (std::string& block : blocks) {

@@ -122,12 +122,12 @@ std::string GeneralNumberText(double x, const LocaleFormatSettings& fs) {
     // value of a book, are written straight from their integer: what the
     // decimal form below gives them (at most 15 digits, no exponent).
     uint64_t cents = 0;
-    if (IsSmallWhole(x) || WholeCents(std::fabs(x), cents)) {
+    const bool whole = IsSmallWhole(x);
+    if (whole || WholeCents(std::fabs(x), cents)) {
         if (x == 0) return "0";
         char buf[48];
         char* p = buf;
         if (x < 0) *p++ = '-';
-        const bool whole = IsSmallWhole(x);
         p = std::to_chars(p, buf + sizeof buf, whole ? static_cast<uint64_t>(std::fabs(x)) : cents / 100).ptr;
         std::string out(buf, p);
         if (!whole) {

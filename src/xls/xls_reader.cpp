@@ -181,13 +181,13 @@ bool TXLSReader::ReadCellInPlace() {
     if (!FWorkbookStream->PeekInPlace(r)) return false;
     switch (r.RecNum) {
     case rec::LABELSST:
-        if (!LabelSSTInPlace(r.Data, r.Size)) return false;
+        if (!LabelSSTShortWay(r.Data, r.Size)) return false;
         break;
     case rec::RK:
-        if (!RKInPlace(r.Data, r.Size)) return false;
+        if (!RKShortWay(r.Data, r.Size)) return false;
         break;
     case rec::NUMBER:
-        if (!NumberInPlace(r.Data, r.Size)) return false;
+        if (!NumberShortWay(r.Data, r.Size)) return false;
         break;
     case rec::MULRK: {
         TCells* cells = r.Size >= 4 ? CurrentCellsOrNull() : nullptr;

@@ -124,9 +124,13 @@ private:
     // nothing done, when the record takes the general way (FetchRecord and
     // DispatchRecord), which then reads this same record.
     bool ReadCellInPlace();
-    bool LabelSSTInPlace(const uint8_t* data, int size);
-    bool RKInPlace(const uint8_t* data, int size);
-    bool NumberInPlace(const uint8_t* data, int size);
+    // A cell record's data stored the short way: a new cell after every
+    // stored one, whole in the record. False, nothing done, when its
+    // handler must take the general way (a short record, a date format, a
+    // string with formatting runs, a cell out of order).
+    bool LabelSSTShortWay(const uint8_t* data, int size);
+    bool RKShortWay(const uint8_t* data, int size);
+    bool NumberShortWay(const uint8_t* data, int size);
     // The cells of a MULRK record of at least 4 bytes.
     void MulRKCells(TCells& cells, const uint8_t* data, int64_t size);
     // The cells of the sheet being read, or null when there is no such sheet.
@@ -168,8 +172,6 @@ private:
     bool AppendNumber(TCells& cells, uint32_t row, uint32_t col, double number, int xf);
     // The format a cell stores for XF xf: xf when valid, else the default.
     uint32_t StoredXF(int xf);
-    // The same for a shared string, which the cell points to.
-    bool AppendSharedCell(uint32_t row, uint32_t col, const SSTEntry& entry, int xf);
     void BlankCell(uint32_t row, uint32_t col, int xf);
     // Sheet settings and auxiliary records.
     void ReadFont();

@@ -84,11 +84,6 @@ TCells* TXLSReader::CurrentCellsOrNull() {
     return &sheets.GetSheet(FCurrentSheetIndex).Cells();
 }
 
-bool TXLSReader::AppendSharedCell(uint32_t row, uint32_t col, const SSTEntry& entry, int xf) {
-    const TCellValueKind kind = entry.IsWide ? TCellValueKind::WideText : TCellValueKind::AnsiText;
-    return CurrentSheet().Cells().AppendSharedText(row, col, kind, entry.Offset, entry.Length, StoredXF(xf));
-}
-
 namespace {
 
 uint16_t WordAt(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -98,7 +93,7 @@ uint32_t DWordAt(const uint8_t* p) {
 
 }  // namespace
 
-bool TXLSReader::LabelSSTInPlace(const uint8_t* data, int size) {
+bool TXLSReader::LabelSSTShortWay(const uint8_t* data, int size) {
     if (size < 10) return false;
     const uint32_t index = DWordAt(data + 6);
     if (index >= FSST.size() || FSST[index].HasRuns) return false;
@@ -109,13 +104,13 @@ bool TXLSReader::LabelSSTInPlace(const uint8_t* data, int size) {
            cells->AppendSharedText(WordAt(data), WordAt(data + 2), kind, e.Offset, e.Length, StoredXF(WordAt(data + 4)));
 }
 
-bool TXLSReader::RKInPlace(const uint8_t* data, int size) {
+bool TXLSReader::RKShortWay(const uint8_t* data, int size) {
     TCells* cells = CurrentCellsOrNull();
     return size >= 10 && cells &&
            AppendNumber(*cells, WordAt(data), WordAt(data + 2), DecodeRK(DWordAt(data + 6)), WordAt(data + 4));
 }
 
-bool TXLSReader::NumberInPlace(const uint8_t* data, int size) {
+bool TXLSReader::NumberShortWay(const uint8_t* data, int size) {
     TCells* cells = CurrentCellsOrNull();
     if (size < 14 || !cells) return false;
     double number;
@@ -125,15 +120,15 @@ bool TXLSReader::NumberInPlace(const uint8_t* data, int size) {
 
 void TXLSReader::ReadLabelSST() {
     TEasyStream& d = Data();
+    if (LabelSSTShortWay(d.Memory(), static_cast<int>(d.Size()))) {
+        Consumed();
+        return;
+    }
     const CellHeader h = ReadCellHeader(d);
     uint32_t index = 0;
     d.ReadDWord(index);
     if (index >= FSST.size()) RaiseListIndexError(index);
     const SSTEntry& e = FSST[index];
-    if (!e.HasRuns && AppendSharedCell(h.Row, h.Col, e, h.XF)) {
-        Consumed();
-        return;
-    }
     TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
     const std::string_view text = FWorkbook.SharedText(e.Offset, e.Length);
     if (e.IsWide)
@@ -175,13 +170,13 @@ void TXLSReader::ReadLabel() {
 
 void TXLSReader::ReadNumber() {
     TEasyStream& d = Data();
-    const CellHeader h = ReadCellHeader(d);
-    double number = 0;
-    d.ReadBytes(&number, 8);
-    if (AppendNumber(CurrentSheet().Cells(), h.Row, h.Col, number, h.XF)) {
+    if (NumberShortWay(d.Memory(), static_cast<int>(d.Size()))) {
         Consumed();
         return;
     }
+    const CellHeader h = ReadCellHeader(d);
+    double number = 0;
+    d.ReadBytes(&number, 8);
     TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
     cell.SetNumber(number);
     ApplyCellXF(cell, h.XF);
@@ -190,13 +185,13 @@ void TXLSReader::ReadNumber() {
 
 void TXLSReader::ReadRK() {
     TEasyStream& d = Data();
-    const CellHeader h = ReadCellHeader(d);
-    uint32_t rk = 0;
-    d.ReadDWord(rk);
-    if (AppendNumber(CurrentSheet().Cells(), h.Row, h.Col, DecodeRK(rk), h.XF)) {
+    if (RKShortWay(d.Memory(), static_cast<int>(d.Size()))) {
         Consumed();
         return;
     }
+    const CellHeader h = ReadCellHeader(d);
+    uint32_t rk = 0;
+    d.ReadDWord(rk);
     TCell cell = CurrentSheet().Cells().GetCell(h.Row, h.Col);
     cell.SetNumber(DecodeRK(rk));
     ApplyCellXF(cell, h.XF);

@@ -43,14 +43,22 @@ void ExpectAllFound(TCells& cells, const std::vector<std::pair<uint32_t, uint32_
     }
 }
 
-TEST(CellsLookupTest, CellsInAndOutOfFileOrderAreFoundAlike) {
+// A sheet whose cells hold row * 1000 + column, and the places stored.
+struct NumberedCells {
     TWorkbook wb{1};
     TCells& cells = wb.Sheets().GetSheet(0).Cells();
     std::vector<std::pair<uint32_t, uint32_t>> stored;
-    auto store = [&](uint32_t row, uint32_t col) {
+    void Store(uint32_t row, uint32_t col) {
         cells.GetCell(row, col).SetNumber(row * 1000.0 + col);
         stored.emplace_back(row, col);
-    };
+    }
+};
+
+TEST(CellsLookupTest, CellsInAndOutOfFileOrderAreFoundAlike) {
+    NumberedCells sheet;
+    TCells& cells = sheet.cells;
+    std::vector<std::pair<uint32_t, uint32_t>>& stored = sheet.stored;
+    auto store = [&](uint32_t row, uint32_t col) { sheet.Store(row, col); };
     for (uint32_t row = 0; row < 300; ++row)
         for (uint32_t col : {0u, 2u, 5u}) store(row, col);
     ExpectAllFound(cells, stored);
@@ -78,11 +86,11 @@ TEST(CellsLookupTest, CellsInAndOutOfFileOrderAreFoundAlike) {
 // Values found through the row index are those the search finds, and a cell
 // stored or removed after indexing is seen (the index is dropped).
 TEST(CellsLookupTest, TheRowIndexFindsWhatTheSearchFinds) {
-    TWorkbook wb{1};
-    TCells& cells = wb.Sheets().GetSheet(0).Cells();
+    NumberedCells sheet;
+    TCells& cells = sheet.cells;
     std::set<std::pair<uint32_t, uint32_t>> held;
     auto store = [&](uint32_t row, uint32_t col) {
-        cells.GetCell(row, col).SetNumber(row * 1000.0 + col);
+        sheet.Store(row, col);
         held.insert({row, col});
     };
     for (uint32_t row = 0; row < 300; ++row)
