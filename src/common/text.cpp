@@ -192,7 +192,14 @@ int FindUpperCased(std::string_view text, std::string_view upperMarker, size_t& 
         cp = NextCodePoint(text, pos);
         return cp != 0xFFFD || pos - start == 3;
     };
+    // Outside the Turkic rules ASCII upper-cases to ASCII: an ASCII byte
+    // cannot start a marker that starts with another letter.
+    const bool asciiCannotStart = marker[0] >= 0x80 && !turkic;
     for (size_t pos = 0; pos < text.size();) {
+        if (asciiCannotStart && static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         size_t at = pos, k = 0;
         char32_t cp;
         for (; k < m && at < text.size(); ++k) {

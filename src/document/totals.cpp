@@ -28,35 +28,34 @@ void ReplaceFirst(std::string& s, std::string_view from, std::string_view to) {
 }  // namespace
 
 bool ParseLocaleFloat(std::string_view aText, std::string_view aSeparator, long double& aValue) {
-    // Rebuilt in the C locale's form for strtold, after checking the syntax;
-    // the digits are also gathered as an integer for the exact case below.
-    std::string plain;
+    // The syntax is checked first, the digits gathered as an integer for the
+    // exact case below; only other numbers are rebuilt in the C locale's
+    // form for strtold.
     size_t i = 0;
-    if (i < aText.size() && (aText[i] == '+' || aText[i] == '-')) plain += aText[i++];
+    bool negative = false;
+    if (i < aText.size() && (aText[i] == '+' || aText[i] == '-')) negative = aText[i++] == '-';
     size_t digits = 0, decimals = 0;
     uint64_t mantissa = 0;
     const auto takeDigits = [&](size_t& count) {
-        for (; i < aText.size() && aText[i] >= '0' && aText[i] <= '9'; ++i, ++count, ++digits) {
-            plain += aText[i];
+        for (; i < aText.size() && aText[i] >= '0' && aText[i] <= '9'; ++i, ++count, ++digits)
             mantissa = mantissa * 10 + static_cast<uint64_t>(aText[i] - '0');
-        }
     };
     size_t whole = 0;
     takeDigits(whole);
+    size_t separatorAt = std::string_view::npos;
     if (!aSeparator.empty() && aText.substr(i, aSeparator.size()) == aSeparator) {
+        separatorAt = i;
         i += aSeparator.size();
-        plain += '.';
         takeDigits(decimals);
     }
     if (digits == 0) return false;
     bool exponent = false;
     if (i < aText.size() && (aText[i] == 'e' || aText[i] == 'E')) {
         exponent = true;
-        plain += 'e';
         ++i;
-        if (i < aText.size() && (aText[i] == '+' || aText[i] == '-')) plain += aText[i++];
+        if (i < aText.size() && (aText[i] == '+' || aText[i] == '-')) ++i;
         size_t expDigits = 0;
-        while (i < aText.size() && aText[i] >= '0' && aText[i] <= '9') plain += aText[i++], ++expDigits;
+        while (i < aText.size() && aText[i] >= '0' && aText[i] <= '9') ++i, ++expDigits;
         if (expDigits == 0) return false;
     }
     if (i != aText.size()) return false;
@@ -68,8 +67,13 @@ bool ParseLocaleFloat(std::string_view aText, std::string_view aSeparator, long 
         long double scale = 1;
         for (size_t k = 0; k < decimals; ++k) scale *= 10;
         const long double value = static_cast<long double>(mantissa) / scale;
-        aValue = plain[0] == '-' ? -value : value;
+        aValue = negative ? -value : value;
         return true;
+    }
+    std::string plain(aText.substr(0, separatorAt));
+    if (separatorAt != std::string_view::npos) {
+        plain += '.';
+        plain.append(aText.substr(separatorAt + aSeparator.size()));
     }
     char* end = nullptr;
     long double value = std::strtold(plain.c_str(), &end);

@@ -115,6 +115,9 @@ bool WholeCents(double a, uint64_t& cents) {
 
 }  // namespace
 
+// The longest decimal separator written by the short way below.
+constexpr size_t kSeparatorRoom = 16;
+
 std::string GeneralNumberText(double x, const LocaleFormatSettings& fs) {
     if (std::isnan(x)) return "NAN";
     if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
@@ -123,19 +126,21 @@ std::string GeneralNumberText(double x, const LocaleFormatSettings& fs) {
     // decimal form below gives them (at most 15 digits, no exponent).
     uint64_t cents = 0;
     const bool whole = IsSmallWhole(x);
-    if (whole || WholeCents(std::fabs(x), cents)) {
+    if ((whole || WholeCents(std::fabs(x), cents)) && fs.DecimalSeparator.size() <= kSeparatorRoom) {
         if (x == 0) return "0";
-        char buf[48];
+        // Sign, at most 15 digits, the separator and two digits: put
+        // together here and made a string once.
+        const std::string& separator = fs.DecimalSeparator;
+        char buf[24 + kSeparatorRoom];
         char* p = buf;
         if (x < 0) *p++ = '-';
         p = std::to_chars(p, buf + sizeof buf, whole ? static_cast<uint64_t>(std::fabs(x)) : cents / 100).ptr;
-        std::string out(buf, p);
         if (!whole) {
-            out += fs.DecimalSeparator;
-            out += static_cast<char>('0' + cents % 100 / 10);
-            if (cents % 10 != 0) out += static_cast<char>('0' + cents % 10);
+            p = std::copy(separator.begin(), separator.end(), p);
+            *p++ = static_cast<char>('0' + cents % 100 / 10);
+            if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
         }
-        return out;
+        return std::string(buf, p);
     }
     DecimalForm d;
     if (!ShortGeneralForm(x, d)) {

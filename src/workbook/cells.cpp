@@ -247,12 +247,19 @@ TCellValueView TCells::ValueAt(uint32_t row, uint32_t col, uint32_t& cursor) con
     if (col > 0xFFFF) return {};
     if (!FRowStarts.empty()) {
         if (size_t(row) + 1 >= FRowStarts.size()) return {};
-        for (uint32_t pos = FRowStarts[row]; pos < FRowStarts[row + 1]; ++pos) {
-            if (FItems[pos].Col < col) continue;
-            if (FItems[pos].Col == col) return ValueOf(FItems[pos]);
-            break;
+        const uint32_t first = FRowStarts[row], end = FRowStarts[row + 1];
+        if (first == end) return {};
+        // The search starts where the cursor's cell stood in its row: one
+        // reader goes down a column, and rows of one book are alike.
+        uint32_t pos = first + std::min(cursor, end - 1 - first);
+        if (FItems[pos].Col < col) {
+            while (++pos < end && FItems[pos].Col < col) {
+            }
+        } else {
+            while (pos > first && FItems[pos - 1].Col >= col) --pos;
         }
-        return {};
+        cursor = pos - first;
+        return pos < end && FItems[pos].Col == col ? ValueOf(FItems[pos]) : TCellValueView{};
     }
     const uint32_t pos = Find(row, col, cursor);
     return pos == TItemIndex::kNone ? TCellValueView{} : ValueOf(FItems[pos]);

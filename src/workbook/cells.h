@@ -137,7 +137,8 @@ public:
     bool FindCell(uint32_t row, uint32_t col, TCell& cell);
     // The value of the stored cell at (row, col), empty when none is stored.
     // `cursor` is the caller's own place in the ordered search (start it at
-    // 0), so that several threads may read at once while nothing is written.
+    // 0), so that several threads may read at once while nothing is written;
+    // with the rows indexed, the place of the last cell found in its row.
     TCellValueView ValueAt(uint32_t row, uint32_t col, uint32_t& cursor) const;
     // Stored cells in the order they were stored.
     int Count() const { return static_cast<int>(FItems.size()); }
