@@ -91,6 +91,8 @@ TEST(Text, FindUpperCasedAsInTheUpperCasedText) {
         {"ёлка ЁЛКА", "ЛКА"},           {"12/3", "/"},                 {"abc Xyz", "XY"},
         {"no marker here", " ОТ "},     {"от", " ОТ "},                {"ß straße", "SS"},
         {"ab", "ABC"},                  {"ǆ ǅ", "Ǆ"},                  {"x от", " ОТ "},
+        // A marker that starts with a letter beyond ASCII, after ASCII text.
+        {"1094 от 01.01.2021", "ОТ"},   {"12-ab/7 От", "ОТ"},          {"12 345", "ОТ"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -107,6 +109,7 @@ TEST(Text, FindUpperCasedAsInTheUpperCasedText) {
     }
     size_t begin = 0, end = 0;
     EXPECT_EQ(FindUpperCased("ab\xD0 от", " ОТ ", begin, end), -1);
+    EXPECT_EQ(FindUpperCased("ab\xD0 от", "ОТ", begin, end), -1);
     EXPECT_EQ(FindUpperCased("abc", "", begin, end), -1);
 }
 

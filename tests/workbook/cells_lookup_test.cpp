@@ -93,9 +93,13 @@ TEST(CellsLookupTest, TheRowIndexFindsWhatTheSearchFinds) {
         sheet.Store(row, col);
         held.insert({row, col});
     };
+    // Rows of different shapes, so that a lookup starting where the last
+    // one stood in its row has to look left and right of it.
     for (uint32_t row = 0; row < 300; ++row)
         if (row % 7 != 3)
-            for (uint32_t col : {0u, 2u, 5u}) store(row, col);
+            for (uint32_t col : {0u, 1u, 2u, 5u, 6u})
+                if ((col != 1 || row % 5 == 0) && (col != 6 || row % 3 == 0) && (col != 0 || row % 4 != 1))
+                    store(row, col);
     const auto expectValues = [&](const char* when) {
         SCOPED_TRACE(when);
         uint32_t cursor = 0;
