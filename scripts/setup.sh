@@ -17,6 +17,7 @@ esac
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   libicu-dev libxml2-dev libxml2-utils libzip-dev libxlsxwriter-dev
+  liblzma-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   python3 python3-xlrd python3-xlwt python3-openpyxl python3-xmlschema python3-odf
