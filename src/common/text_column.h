@@ -74,6 +74,11 @@ public:
         text_.append(text);
         ends_.push_back(static_cast<uint32_t>(text_.size()));
     }
+    // n empty texts after these.
+    void push_back_empty(size_t n) {
+        size_ += n;
+        if (!ends_.empty()) ends_.resize(ends_.size() + n, static_cast<uint32_t>(text_.size()));
+    }
     // The texts of another column after these.
     void append(const TextColumn& other) {
         if (other.ends_.empty()) {

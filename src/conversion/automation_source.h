@@ -28,7 +28,8 @@ public:
         return cells_.ValueText(row - 1, column - 1, cursor, buffer);
     }
     bool SharedReading() const override { return true; }
-    void PrepareSharedReading() override { cells_.IndexRows(); }
+    void PrepareSharedReading(int firstRow, int endRow) override { cells_.IndexRows(firstRow - 1, endRow - 1); }
+    bool ColumnMayHoldValues(int column) override { return cells_.ColumnMayHoldValues(column - 1); }
     bool IsMerged(int row, int column) override { return cells_.Merged(row - 1, column - 1); }
     std::string SheetName() override { return cells_.SheetName(); }
     void Close() override;

@@ -37,9 +37,13 @@ public:
         return buffer;
     }
     virtual bool SharedReading() const { return false; }
-    // Readies the source for many SharedDataText calls in any order, before
-    // the threads start.
-    virtual void PrepareSharedReading() {}
+    // Readies the source for many SharedDataText calls in any order, of rows
+    // [firstRow, endRow), before the threads start.
+    virtual void PrepareSharedReading(int /*firstRow*/, int /*endRow*/) {}
+    // False when none of those rows holds a value in the column (every
+    // SharedDataText of it is empty); true when that is not known. Asked
+    // after PrepareSharedReading.
+    virtual bool ColumnMayHoldValues(int /*column*/) { return true; }
     virtual bool IsMerged(int row, int column) = 0;
     // The name of the sheet read, for the locations of findings.
     virtual std::string SheetName() { return {}; }

@@ -176,13 +176,22 @@ void ReadValues(CellSource& source, TXMLFields& fields, int first, int end, cons
         }
         return;
     }
-    source.PrepareSharedReading();
+    source.PrepareSharedReading(first, end);
     std::atomic<size_t> nextField = 0;
     std::atomic<bool> failed = false;  // the other thread stopped with an error
+    // A field whose columns hold nothing in the sheet is empty in every row.
+    std::vector<bool> blank(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i)
+        blank[i] = std::none_of(fields[i].Columns.begin(), fields[i].Columns.end(),
+                                [&](int c) { return source.ColumnMayHoldValues(c); });
     const auto readFields = [&] {
         uint32_t cursor = 0;
         std::string value, buffer;
         for (size_t i; (i = nextField++) < fields.size();) {
+            if (blank[i]) {
+                fields[i].StrValues.push_back_empty(static_cast<size_t>(end - first));
+                continue;
+            }
             for (int r = first; r < end; ++r) {
                 if (r % kCheckRows == 0) {
                     if (failed) return;

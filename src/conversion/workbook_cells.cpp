@@ -39,6 +39,11 @@ std::string_view WorkbookCells::ValueText(int row, int column, uint32_t& cursor,
     return buffer;
 }
 
+bool WorkbookCells::ColumnMayHoldValues(int column) const {
+    if (sheet_ == nullptr || column < 0 || column > maxColumn_) return false;
+    return sheet_->Cells().ColumnMayHoldCells(static_cast<uint32_t>(column));
+}
+
 bool WorkbookCells::Merged(int row, int column) {
     if (!Inside(row, column)) return false;
     return sheet_->Cells().GetCell(static_cast<uint32_t>(row), static_cast<uint32_t>(column)).Merged();

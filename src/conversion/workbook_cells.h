@@ -4,6 +4,7 @@
 // asking the model, so that no scan near the edge wraps around or raises.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -38,10 +39,16 @@ public:
     // A text cell is answered from the sheet, any other value is written
     // into `buffer`.
     std::string_view ValueText(int row, int column, uint32_t& cursor, std::string& buffer) const;
-    // Makes the sheet's cells quick to find in any order (TCells::IndexRows).
-    void IndexRows() {
-        if (sheet_) sheet_->Cells().IndexRows();
+    // Makes the sheet's cells quick to find in any order, rows [firstRow,
+    // endRow) to be read (TCells::IndexRows).
+    void IndexRows(int firstRow, int endRow) {
+        if (sheet_)
+            sheet_->Cells().IndexRows(static_cast<uint32_t>(std::max(firstRow, 0)),
+                                      static_cast<uint32_t>(std::max(endRow, 0)));
     }
+    // False when the column has no value in the rows indexed: known once
+    // they are (true before).
+    bool ColumnMayHoldValues(int column) const;
     bool Merged(int row, int column);
 
 private:

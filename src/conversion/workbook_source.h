@@ -25,7 +25,8 @@ public:
         return cells_.ValueText(row, column, cursor, buffer);
     }
     bool SharedReading() const override { return true; }
-    void PrepareSharedReading() override { cells_.IndexRows(); }
+    void PrepareSharedReading(int firstRow, int endRow) override { cells_.IndexRows(firstRow, endRow); }
+    bool ColumnMayHoldValues(int column) override { return cells_.ColumnMayHoldValues(column); }
     bool IsMerged(int row, int column) override { return cells_.Merged(row, column); }
     std::string SheetName() override { return cells_.SheetName(); }
     void Close() override;

@@ -234,13 +234,27 @@ TCellValueView TCells::ValueOf(const TCellRec& r) const {
     return v;
 }
 
-void TCells::IndexRows() {
-    FRowStarts.clear();
+void TCells::IndexRows(uint32_t firstRow, uint32_t endRow) {
+    DropRowIndex();
     if (!FAscending || FItems.empty()) return;
     FRowStarts.assign(size_t(FItems.back().Row) + 2, 0);
+    FColumnsHeld.assign(size_t(UINT16_MAX) + 1, false);
     // Counted per row, then summed into starts.
-    for (const TCellRec& r : FItems) ++FRowStarts[r.Row + 1];
+    for (const TCellRec& r : FItems) {
+        ++FRowStarts[r.Row + 1];
+        if (r.Row >= firstRow && r.Row < endRow) FColumnsHeld[r.Col] = true;
+    }
     for (size_t r = 1; r < FRowStarts.size(); ++r) FRowStarts[r] += FRowStarts[r - 1];
+}
+
+bool TCells::ColumnMayHoldCells(uint32_t col) const {
+    if (FRowStarts.empty()) return true;  // not indexed: not known
+    return col < FColumnsHeld.size() && FColumnsHeld[col];
+}
+
+void TCells::DropRowIndex() {
+    FRowStarts.clear();
+    FColumnsHeld.clear();
 }
 
 TCellValueView TCells::ValueAt(uint32_t row, uint32_t col, uint32_t& cursor) const {
@@ -297,7 +311,7 @@ uint32_t TCells::Find(uint32_t row, uint32_t col, uint32_t& cursor) const {
 }
 
 void TCells::RebuildIndex() {
-    FRowStarts.clear();
+    DropRowIndex();
     if (FAscending) {
         FIndex.Clear();
         return;
@@ -351,7 +365,7 @@ uint32_t TCells::StoreTemporary() {
     const bool inOrder = FItems.empty() || key > Key(FItems.back().Row, FItems.back().Col);
     FItems.push_back(FTmp);
     FHasTmp = false;
-    FRowStarts.clear();
+    DropRowIndex();
     if (FAscending) {
         if (inOrder) return pos;
         // The first cell out of order: from now on the hash index finds cells.
@@ -416,7 +430,7 @@ bool TCells::AppendSharedText(uint32_t row, uint32_t col, TCellValueKind kind, u
 }
 
 TCellRec& TCells::AppendRecord(uint32_t row, uint32_t col, uint32_t xf, TCellValueKind kind) {
-    FRowStarts.clear();
+    DropRowIndex();
     TCellRec& rec = FItems.emplace_back();
     rec.Row = row;
     rec.Col = static_cast<uint16_t>(col);
@@ -512,7 +526,7 @@ void TCells::RemoveAt(std::vector<uint32_t> positions) {
 
 void TCells::Reset() {
     FItems = {};
-    FRowStarts.clear();
+    DropRowIndex();
     FAscending = true;
     FCursor = 0;
     FIndex.Clear();

@@ -174,9 +174,14 @@ public:
 
     // Indexes the stored cells by row when they lie in row order, so that
     // ValueAt looks among the cells of one row alone: for reading many cells
-    // in any order while nothing is written. A cell stored or removed later
-    // drops the index.
-    void IndexRows();
+    // in any order while nothing is written. It also notes the columns that
+    // hold a cell in rows [firstRow, endRow), the rows to be read. A cell
+    // stored or removed later drops the index.
+    void IndexRows(uint32_t firstRow = 0, uint32_t endRow = UINT32_MAX);
+    // False when no cell is stored in the column within the rows IndexRows
+    // was given; true when the rows are not indexed. A reader passes over a
+    // column that holds nothing there.
+    bool ColumnMayHoldCells(uint32_t col) const;
 
     // Direct record access for fast readers of a whole sheet.
     const LargeVector<TCellRec>& Records() const { return FItems; }
@@ -202,6 +207,8 @@ private:
     // The record of such a cell, its value not set yet.
     TCellRec& AppendRecord(uint32_t row, uint32_t col, uint32_t xf, TCellValueKind kind);
     void RemoveAt(std::vector<uint32_t> positions);
+    // Drops what IndexRows made: a cell was stored or removed.
+    void DropRowIndex();
     void CopyFrom(const TCells& other);
 
     TSheet* FOwner;
@@ -221,6 +228,7 @@ private:
     // IndexRows: the position of the first cell of each row (row r's cells
     // are [FRowStarts[r], FRowStarts[r + 1])); empty when not indexed.
     std::vector<uint32_t> FRowStarts;
+    std::vector<bool> FColumnsHeld;  // IndexRows: the columns holding a cell in its rows
 };
 
 }  // namespace quill

@@ -67,9 +67,23 @@ public:
         return buffer;
     }
     bool SharedReading() const override { return true; }
+    void PrepareSharedReading(int firstRow, int endRow) override {
+        firstRow_ = firstRow;
+        endRow_ = endRow;
+    }
+    // A column none of whose cells in the rows to be read is set holds no values.
+    bool ColumnMayHoldValues(int column) override {
+        const auto inColumn = [&](const auto& cell) {
+            return cell.first.second == column && cell.first.first >= firstRow_ && cell.first.first < endRow_;
+        };
+        return std::any_of(cells.begin(), cells.end(), inColumn) || std::any_of(data.begin(), data.end(), inColumn);
+    }
 
     int stopAtRow = -1;
     std::stop_source* stop = nullptr;
+
+private:
+    int firstRow_ = 0, endRow_ = 0;
 };
 
 class SheetReaderTest : public testing::Test {

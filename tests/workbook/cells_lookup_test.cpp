@@ -117,7 +117,18 @@ TEST(CellsLookupTest, TheRowIndexFindsWhatTheSearchFinds) {
     expectValues("searched");
     cells.IndexRows();
     expectValues("indexed");
-    store(305, 1);  // after the last cell
+    // Indexed, the columns that hold no cell are known; after a store, not.
+    for (uint32_t col = 0; col < 10; ++col)
+        EXPECT_EQ(cells.ColumnMayHoldCells(col), col <= 2 || col == 5 || col == 6) << col;
+    EXPECT_FALSE(cells.ColumnMayHoldCells(70000));
+    // Only the rows to be read count: row 3 holds nothing, row 1 columns 2 and 5.
+    cells.IndexRows(3, 4);
+    for (uint32_t col = 0; col < 10; ++col) EXPECT_FALSE(cells.ColumnMayHoldCells(col)) << col;
+    cells.IndexRows(1, 2);
+    for (uint32_t col = 0; col < 10; ++col) EXPECT_EQ(cells.ColumnMayHoldCells(col), col == 2 || col == 5) << col;
+    cells.IndexRows();
+    store(305, 8);  // after the last cell, in a column that held none
+    EXPECT_TRUE(cells.ColumnMayHoldCells(8));
     expectValues("a cell stored after indexing");
     cells.IndexRows();
     cells.ClearCellsRange(10, 20, 0, 255);
