@@ -56,6 +56,8 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // True when every text is known to be empty (none was ever appended).
+    bool all_texts_empty() const { return ends_.empty(); }
     // Const views: writing through one would change nothing.
     const std::string_view operator[](size_t i) const {
         if (ends_.empty()) return {};  // every text so far is empty

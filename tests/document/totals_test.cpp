@@ -203,6 +203,11 @@ TEST_F(Totals, ExtraValuesBelongToTheAdditionalSheet) {
         book.Create("/tmp/NO_NDS.9_x.xml", 0, false, c.dataType);
         book.SetUseBook(c.useBook);
         EXPECT_EQ(book.SumColumn(Field{{"100,5"}}, "caption", c.extra), c.sum);
+        // A column of blank cells alone: the typed total all the same.
+        TextColumn blank;
+        blank.push_back_empty(20000);
+        const std::string typed = std::string(c.sum) == "100.5" ? "0" : FormatSum(std::stold(c.sum) - 100.5L);
+        EXPECT_EQ(book.SumAhead(blank, c.extra).sum, typed);
         if (*c.logLine) {
             EXPECT_EQ(log.lines, std::vector<std::string>{c.logLine});
             EXPECT_EQ(book.ErrCount(), 1);
