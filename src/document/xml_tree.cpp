@@ -82,6 +82,17 @@ constexpr std::array<bool, 256> kPlain = [] {
 }();
 bool IsPlain(unsigned char c) { return kPlain[c]; }
 
+// Whether all eight bytes of w are plain: none has its top bit set, none is
+// below 0x20 (taking 0x20 from each byte borrows into the top bit of the
+// first such byte) and none is one of the four escaped signs (a byte equal
+// to the sign is a zero byte of w ^ sign, found the same way).
+bool AllPlain(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kTop = 0x8080808080808080u;
+    const auto hasZeroByte = [&](uint64_t v) { return (v - kOnes) & ~v & kTop; };
+    return ((w & kTop) | ((w - 0x20 * kOnes) & ~w & kTop) | hasZeroByte(w ^ ('&' * kOnes)) |
+            hasZeroByte(w ^ ('<' * kOnes)) | hasZeroByte(w ^ ('>' * kOnes)) | hasZeroByte(w ^ ('"' * kOnes))) == 0;
+}
+
 // The most bytes one byte of a value can take escaped: a byte that is not
 // UTF-8 reads as U+FFFD, "&#65533;" in windows-1251 (a character of two to
 // four bytes takes at most kWindows1251CharRoom).
@@ -98,6 +109,13 @@ char* Put(char* out, std::string_view bytes) {
 // the same pass; returns the end.
 char* EscapeAt(char* out, std::string_view value, bool attribute, bool windows1251) {
     for (size_t pos = 0; pos < value.size();) {
+        // Eight plain bytes at a time, the bulk of a book's values.
+        for (uint64_t w; pos + 8 <= value.size(); pos += 8, out += 8) {
+            std::memcpy(&w, value.data() + pos, 8);
+            if (!AllPlain(w)) break;
+            std::memcpy(out, &w, 8);
+        }
+        if (pos == value.size()) break;
         const unsigned char c = static_cast<unsigned char>(value[pos]);
         if (IsPlain(c)) {
             *out++ = static_cast<char>(c);

@@ -32,6 +32,25 @@ TEST(XmlTree, NamesAndValuesInWindows1251) {
     }
 }
 
+// Every sign that is escaped or replaced, at every place of a value long
+// enough to be copied eight bytes at a time.
+TEST(XmlTree, SignsEscapedWherever) {
+    const struct {
+        const char *sign, *written;
+    } signs[] = {{"&", "&amp;"}, {"<", "&lt;"},     {">", "&gt;"},      {"\"", "&quot;"},
+                 {"\t", "&#9;"}, {"\n", "&#10;"}, {"\r", "&#13;"}, {"\x01", " "},
+                 {"\x1F", " "},  {"\x7F", "\x7F"},  {"ж", "\xE6"},    {" ", " "}};
+    const std::string plain = "0123456789abcdefghi";
+    for (const auto& s : signs) {
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            SCOPED_TRACE(testing::Message() << "sign " << int(static_cast<unsigned char>(s.sign[0])) << " at " << at);
+            XmlElement element("E");
+            element.SetAttribute("A", plain.substr(0, at) + s.sign + plain.substr(at));
+            EXPECT_EQ(element.Serialize(0), "<E A=\"" + plain.substr(0, at) + s.written + plain.substr(at) + "\"/>");
+        }
+    }
+}
+
 // Names are encoded once and kept, up to a point: more names than the
 // program has (here two hundred, each twice) are still encoded right.
 TEST(XmlTree, ManyNames) {
