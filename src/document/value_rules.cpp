@@ -125,32 +125,43 @@ bool TXMLSalesBook::CheckText(const std::string& aValue, std::string_view aRule,
 }
 
 bool TXMLSalesBook::CheckNumber(const std::string& aValue, std::string_view aRule, std::string_view aSuffix) {
-    if (aValue.find(' ') != std::string::npos) {
+    // One look at the value: its spaces, its points (a comma stands for the
+    // point, in the value and in the rule) and whether it is ASCII.
+    const auto isPoint = [](char c) { return c == '.' || c == ','; };
+    size_t point = std::string_view::npos;
+    bool space = false, secondPoint = false, ascii = true;
+    for (size_t i = 0; i < aValue.size(); ++i) {
+        const char c = aValue[i];
+        if (c == ' ') {
+            space = true;
+        } else if (isPoint(c)) {
+            if (point == std::string_view::npos)
+                point = i;
+            else
+                secondPoint = true;
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+        }
+    }
+    if (space) {
         ReportRow(": Строка \"" + aValue + "\" не может быть отформатирована как число - в ней содержатся пробелы! " +
                   std::string(aSuffix));
         return false;
     }
-    // A comma stands for the point, in the value and in the rule.
-    const auto findPoint = [](std::string_view s, size_t from) {
-        for (size_t i = from; i < s.size(); ++i)
-            if (s[i] == '.' || s[i] == ',') return i;
-        return std::string_view::npos;
-    };
     const std::string_view value = aValue;
-    const size_t point = findPoint(value, 0);
-    if (point != std::string::npos && findPoint(value, point + 1) != std::string::npos) {
+    if (secondPoint) {
         ReportRow(": Строка \"" + aValue +
                   "\" не может быть отформатирована как число - в ней содержится более одного разделителя!" +
                   std::string(aSuffix));
         return false;
     }
-    const size_t rulePoint = findPoint(aRule, 0);
+    const size_t rulePoint = std::find_if(aRule.begin(), aRule.end(), isPoint) - aRule.begin();
     const int total = RuleInt(aRule.substr(0, rulePoint));
-    const int decimals = rulePoint == std::string::npos ? 0 : RuleInt(aRule.substr(rulePoint + 1));
+    const int decimals = rulePoint == aRule.size() ? 0 : RuleInt(aRule.substr(rulePoint + 1));
     const std::string_view intPart = value.substr(0, point);
     const std::string_view fracPart = point == std::string::npos ? std::string_view() : value.substr(point + 1);
-    if (static_cast<long>(CodePointLength(intPart)) > total - decimals ||
-        static_cast<long>(CodePointLength(fracPart)) > decimals) {
+    const auto length = [ascii](std::string_view s) { return static_cast<long>(ascii ? s.size() : CodePointLength(s)); };
+    if (length(intPart) > total - decimals || length(fracPart) > decimals) {
         ReportRow(": Строка \"" + aValue + "\" не может быть приведена к числовому формату " +
                   ReplacedAll(aRule, ",", ".") + "! " + std::string(aSuffix));
         return FFormWithErrors;

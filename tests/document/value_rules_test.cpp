@@ -54,6 +54,13 @@ TEST_F(Rules, ChecksAnswerLogAndCount) {
          "разделителя! (суффикс)",
          1, false},
         {Check::Number, "abc", "19.2", true, "", 0, true},
+        // Spaces are found before a second point; lengths are in code points.
+        {Check::Number, "1.2 3,4", "19.2", false,
+         ": Строка \"1.2 3,4\" не может быть отформатирована как число - в ней содержатся пробелы!  (суффикс)", 1,
+         false},
+        {Check::Number, "ёёёёёёёёёёёёёёёёё,ж", "19.2", true, "", 0, true},
+        {Check::Number, "ёёёёёёёёёёёёёёёёёё", "19.2", false,
+         ": Строка \"ёёёёёёёёёёёёёёёёёё\" не может быть приведена к числовому формату 19.2!  (суффикс)", 1, true},
         {Check::Number, "5", "3", true, "", 0, true},
         {Check::Number, "1.5", "12", false,
          ": Строка \"1.5\" не может быть приведена к числовому формату 12!  (суффикс)", 1, true},
