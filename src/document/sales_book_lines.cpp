@@ -31,18 +31,19 @@ bool IntegerAtLeastOne(std::string_view s) {
 
 bool IsSeparatorChar(char c) { return c >= 1 && c <= 32; }
 
-// The operation codes of a cell: ";" and runs of characters 1..32 separate
-// items; an item that starts with a double quote runs to the closing quote,
-// two double quotes inside standing for one.
-std::vector<std::string> SplitOperationCodes(std::string_view s) {
-    std::vector<std::string> items;
+// The operation codes of a cell, each given to `take` in turn: ";" and runs
+// of characters 1..32 separate items; an item that starts with a double
+// quote runs to the closing quote, two double quotes inside standing for one.
+template <class Take>
+void ForEachOperationCode(std::string_view s, Take take) {
+    std::string item;
     size_t i = 0;
     while (i < s.size()) {
         if (s[i] == ';' || IsSeparatorChar(s[i])) {
             ++i;
             continue;
         }
-        std::string item;
+        item.clear();
         if (s[i] == '"') {
             ++i;
             while (i < s.size()) {
@@ -59,9 +60,8 @@ std::vector<std::string> SplitOperationCodes(std::string_view s) {
             }
         }
         while (i < s.size() && s[i] != ';' && !IsSeparatorChar(s[i])) item += s[i++];
-        items.push_back(std::move(item));
+        take(item);
     }
-    return items;
 }
 
 // The messages about a line's sums at one VAT rate.
@@ -237,14 +237,14 @@ bool TXMLSalesBook::WriteInvoice(const InvoiceLine& aLine, int aDataType) {
 
     if (aLine.operationCodes.empty() && !crossRule("КодВидОпер", ": Код вида операции должен быть заполнен!"))
         return false;
-    for (const std::string& item : SplitOperationCodes(aLine.operationCodes)) {
-        if (IsBlank(item)) continue;
+    ForEachOperationCode(aLine.operationCodes, [&](const std::string& item) {
+        if (IsBlank(item)) return;
         std::string code = TwoDigitCode(Trim(item));
         const char* suffix = " (ошибка в коде видов операций)";
         FField = "КодВидОпер";
         if (CheckText(code, "=2", suffix) && XmlSafe(code, "КодВидОпер", suffix))
             FLine.TextElement(1, "КодВидОпер", code);
-    }
+    });
     return true;
 }
 
