@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/encoding.h"
@@ -62,6 +63,19 @@ TEST(XmlTree, ManyNames) {
             ASSERT_EQ(element.Serialize(0), EncodeWindows1251("<" + name + " Атр" + std::to_string(i) + "=\"x\"/>"));
         }
     }
+}
+
+// Names alike in their first and last eight bytes and their length are told
+// apart (on a thread of its own: its table of names starts empty).
+TEST(XmlTree, NamesAlikeAtBothEnds) {
+    std::thread([] {
+        for (int round = 0; round < 2; ++round) {
+            for (const char* middle : {"А", "Б", "В", "Г"}) {
+                const std::string name = std::string("СведенияО") + middle + "Товаре";
+                EXPECT_EQ(XmlElement(name).Serialize(0), EncodeWindows1251("<" + name + "/>"));
+            }
+        }
+    }).join();
 }
 
 // The first character XML cannot carry, found eight bytes at a time, against
