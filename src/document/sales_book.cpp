@@ -103,7 +103,7 @@ void TXMLSalesBook::AppendWrittenRows(WrittenRows aRows) {
         FCurNo = aRows.curNo;
         FRowNumberSet = true;
     }
-    if (!aRows.field.empty()) FField = aRows.field;
+    if (!aRows.field.empty()) SetFieldText(aRows.field);
     if (aRows.lineCount == 0 || !Document) return;
     FinishCurrentLine();
     BookElement(FDataType).AppendSerializedChildren(std::move(aRows.lines), aRows.lineCount);

@@ -239,7 +239,15 @@ private:
     bool FRowNumberSet = false;  // FCurNo taken from a row since Create
     // The attribute or element whose value is being checked ("ДатаСчФПрод",
     // "СвПокуп/ИННЮЛ"): findings carry it so a front end can say where they are.
-    std::string FField;
+    // The attribute the findings are about: a name of the program's own (a
+    // literal, a format table's) as it stands; any other is copied into
+    // FFieldText by SetFieldText and seen there.
+    std::string_view FField;
+    std::string FFieldText;
+    void SetFieldText(std::string_view text) {
+        FFieldText.assign(text);
+        FField = FFieldText;
+    }
     bool FFormWithErrors = false;
     int32_t FErrCount = 0;
     bool FLastActual = false;

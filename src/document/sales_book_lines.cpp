@@ -297,7 +297,10 @@ bool TXMLSalesBook::WriteParticipant(const std::string& aElement, const std::str
     if (!FLine.Started()) return false;
     FLine.Open(1, aElement);
     // The finding names the element too: buyer and intermediary share the attributes.
-    const auto field = [&](const char* name) { FField.assign(aElement).append("/").append(name); };
+    const auto field = [&](const char* name) {
+        FFieldText.assign(aElement).append("/").append(name);
+        FField = FFieldText;
+    };
     if (!aJurInn.empty() || !aJurKpp.empty()) {
         FLine.Open(2, "СведЮЛ");
         field("ИННЮЛ");

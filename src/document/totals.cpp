@@ -198,7 +198,7 @@ std::string TXMLSalesBook::ReportSum(const ColumnSum& aSum, const TextColumn& aV
                                      const std::string& aErrCaption, const std::string& aExtraValue,
                                      const TextColumn* aRowNumbers) {
     if (aSum.extraUnreadable) {
-        FField.clear();
+        FField = {};
         Report("Не могу добавить \"" + aExtraValue + "\".");
     }
     // A cell is read again for the text its message shows.
@@ -220,7 +220,7 @@ void TXMLSalesBook::ReportNotANumber(size_t row, const std::string& aErrCaption,
     const std::string message = "'" + normalized + "' is not a valid floating point value";
     const std::string rowNo =
         aRowNumbers && row < aRowNumbers->size() ? std::string((*aRowNumbers)[row]) : std::string();
-    FField.clear();
+    FField = {};
     Report("№" + rowNo + ": " + aErrCaption + " " + message, rowNo, static_cast<long>(row));
     if (!boxShown) {
         FPrompts.ShowMessage("Внимание", PromptIcon::Warning, aErrCaption + "\r\n" + message);
@@ -230,7 +230,7 @@ void TXMLSalesBook::ReportNotANumber(size_t row, const std::string& aErrCaption,
 
 void TXMLSalesBook::SetTotal(int aDataType, const std::string& aName, const std::string& aValue) {
     std::string value = NormalizeTotal(aValue);
-    FField = aName;
+    SetFieldText(aName);
     if (!XmlSafe(value, aName, "")) return;
     BookElement(aDataType).SetAttribute(aName, value);
 }
@@ -239,11 +239,11 @@ void TXMLSalesBook::WriteSummaryAhead(const RateSums& aColumnTotals, int aDataTy
                                       const RateSums& aBookTotals) {
     // Which totals are written does not depend on what was logged before;
     // only the findings' texts do, and they are made by WriteSummary later.
-    const std::string field = FField;
+    const std::string field(FField);
     FQuiet = true;
     WriteSummary(aColumnTotals, aDataType, aUseBook, aBookTotals);
     FQuiet = false;
-    FField = field;
+    SetFieldText(field);
 }
 
 void TXMLSalesBook::WriteSummary(const RateSums& aColumnTotals, int aDataType, bool aUseBook,
