@@ -18,27 +18,22 @@ namespace {
 // Element and attribute names come from the program, a few dozen in all:
 // their windows-1251 bytes are encoded once per thread and kept in a small
 // open table, found by a hash of their first and last eight bytes and their
-// length (cheaper than hashing every byte). Those bytes and the length are
-// compared first; they are the whole name up to sixteen bytes, and only
-// the middle of a longer one is compared besides.
+// length (cheaper than hashing every byte); whole names are compared.
 class NameTable {
 public:
     // The name's bytes: kept in the table, or in `spare` when it is full
     // (more names than the program has).
     std::string_view Encoded(std::string_view name, std::string& spare) {
-        const Ends ends = EndsOf(name);
-        size_t at = Hash(ends, name.size());
+        size_t at = Hash(name);
         for (size_t probe = 0; probe < kSlots; ++probe, at = (at + 1) % kSlots) {
             Entry& entry = entries_[at];
             if (!entry.used) {
                 if (used_ >= kSlots / 2) break;
-                entry = {true, ends, std::string(name), EncodeWindows1251(name)};
+                entry = {true, std::string(name), EncodeWindows1251(name)};
                 ++used_;
                 return entry.encoded;
             }
-            if (entry.ends.head == ends.head && entry.ends.tail == ends.tail && entry.name.size() == name.size() &&
-                (name.size() <= 16 || std::memcmp(entry.name.data() + 8, name.data() + 8, name.size() - 16) == 0))
-                return entry.encoded;
+            if (entry.name == name) return entry.encoded;
         }
         spare = EncodeWindows1251(name);
         return spare;
@@ -46,23 +41,15 @@ public:
 
 private:
     static constexpr size_t kSlots = 128;
-    // The first eight bytes of a name and its last eight (zeros where it is shorter).
-    struct Ends {
-        uint64_t head = 0, tail = 0;
-    };
     struct Entry {
         bool used = false;
-        Ends ends;
         std::string name, encoded;
     };
-    static Ends EndsOf(std::string_view s) {
-        Ends ends;
-        std::memcpy(&ends.head, s.data(), std::min<size_t>(s.size(), 8));
-        if (s.size() > 8) std::memcpy(&ends.tail, s.data() + s.size() - 8, 8);
-        return ends;
-    }
-    static size_t Hash(const Ends& ends, size_t size) {
-        const uint64_t mixed = (ends.head ^ (ends.tail << 29 | ends.tail >> 35) ^ size) * 0x9E3779B97F4A7C15u;
+    static size_t Hash(std::string_view s) {
+        uint64_t head = 0, tail = 0;
+        std::memcpy(&head, s.data(), std::min<size_t>(s.size(), 8));
+        if (s.size() > 8) std::memcpy(&tail, s.data() + s.size() - 8, 8);
+        const uint64_t mixed = (head ^ (tail << 29 | tail >> 35) ^ s.size()) * 0x9E3779B97F4A7C15u;
         return static_cast<size_t>(mixed >> 57);  // the top seven bits: 0..kSlots-1
     }
 
