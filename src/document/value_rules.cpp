@@ -65,10 +65,15 @@ DateForm ReadDateForm(std::string_view date) {
     // Ten code points or a fault: they are read into a fixed array.
     char32_t a[10];
     size_t n = 0;
-    for (size_t pos = 0; pos < date.size() && n <= 10;) {
-        const char32_t cp = NextCodePoint(date, pos);
-        if (n < 10) a[n] = cp;
-        ++n;
+    if (date.size() == 10 && IsAscii(date)) {
+        // Ten ASCII bytes, the common date: each byte is its code point.
+        for (; n < 10; ++n) a[n] = static_cast<unsigned char>(date[n]);
+    } else {
+        for (size_t pos = 0; pos < date.size() && n <= 10;) {
+            const char32_t cp = NextCodePoint(date, pos);
+            if (n < 10) a[n] = cp;
+            ++n;
+        }
     }
     if (n != 10) {
         form.fault = DateFault::Length;
