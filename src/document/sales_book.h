@@ -217,7 +217,9 @@ private:
     // An attribute of the element of the line opened last, once XmlSafe.
     bool SetLineAttr(std::string_view aName, std::string_view aValue, std::string_view aSuffix);
     bool SetLineSum(std::string_view aName, std::string_view aValue, std::string_view aSuffix);
-    bool WriteParticipant(const std::string& aElement, const std::string& aJurInn, const std::string& aJurKpp,
+    // A participant's element and the names its findings carry.
+    struct ParticipantNames;
+    bool WriteParticipant(const ParticipantNames& aNames, const std::string& aJurInn, const std::string& aJurKpp,
                           const std::string& aFizInn);
     void SetTotal(int aDataType, const std::string& aName, const std::string& aValue);
     const LocaleFormatSettings& Settings() const;

@@ -292,24 +292,29 @@ bool TXMLSalesBook::WritePayDoc(const std::string& aDocNum, const std::string& a
     return false;
 }
 
-bool TXMLSalesBook::WriteParticipant(const std::string& aElement, const std::string& aJurInn,
+// The finding names the element too: buyer and intermediary share the attributes.
+struct TXMLSalesBook::ParticipantNames {
+    std::string_view element, jurInn, jurKpp, fizInn;
+    static const ParticipantNames kBuyer, kAgent;
+};
+const TXMLSalesBook::ParticipantNames TXMLSalesBook::ParticipantNames::kBuyer{"СвПокуп", "СвПокуп/ИННЮЛ",
+                                                                              "СвПокуп/КПП", "СвПокуп/ИННФЛ"};
+const TXMLSalesBook::ParticipantNames TXMLSalesBook::ParticipantNames::kAgent{"СвПос", "СвПос/ИННЮЛ", "СвПос/КПП",
+                                                                              "СвПос/ИННФЛ"};
+
+bool TXMLSalesBook::WriteParticipant(const ParticipantNames& aNames, const std::string& aJurInn,
                                      const std::string& aJurKpp, const std::string& aFizInn) {
     if (!FLine.Started()) return false;
-    FLine.Open(1, aElement);
-    // The finding names the element too: buyer and intermediary share the attributes.
-    const auto field = [&](const char* name) {
-        FFieldText.assign(aElement).append("/").append(name);
-        FField = FFieldText;
-    };
+    FLine.Open(1, aNames.element);
     if (!aJurInn.empty() || !aJurKpp.empty()) {
         FLine.Open(2, "СведЮЛ");
-        field("ИННЮЛ");
+        FField = aNames.jurInn;
         if (!CheckText(aJurInn, "=10", "")) {
             FLog.AppendToLast(" / ИНН организации");
             return false;
         }
         if (!SetLineAttr("ИННЮЛ", aJurInn, "")) return false;
-        field("КПП");
+        FField = aNames.jurKpp;
         if (!CheckText(aJurKpp, "=9", "")) {
             FLog.AppendToLast(" / КПП организации");
             return false;
@@ -318,7 +323,7 @@ bool TXMLSalesBook::WriteParticipant(const std::string& aElement, const std::str
     }
     if (aFizInn.empty()) return true;
     FLine.Open(2, "СведИП");
-    field("ИННФЛ");
+    FField = aNames.fizInn;
     if (!CheckText(aFizInn, "=12", "")) {
         FLog.AppendToLast(" / ИНН физ. лица");
         return false;
@@ -328,11 +333,12 @@ bool TXMLSalesBook::WriteParticipant(const std::string& aElement, const std::str
 
 bool TXMLSalesBook::WriteBuyer(const std::string& aJurInn, const std::string& aJurKpp, const std::string& aFizInn,
                                int aIdent) {
-    return WriteParticipant(aIdent == 1 ? "СвПокуп" : "СвПос", aJurInn, aJurKpp, aFizInn);
+    return WriteParticipant(aIdent == 1 ? ParticipantNames::kBuyer : ParticipantNames::kAgent, aJurInn, aJurKpp,
+                            aFizInn);
 }
 
 bool TXMLSalesBook::WriteAgent(const std::string& aJurInn, const std::string& aJurKpp, const std::string& aFizInn) {
-    return WriteParticipant("СвПос", aJurInn, aJurKpp, aFizInn);
+    return WriteParticipant(ParticipantNames::kAgent, aJurInn, aJurKpp, aFizInn);
 }
 
 }  // namespace quill
