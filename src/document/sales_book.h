@@ -240,10 +240,9 @@ private:
     std::string FCurNo = "0";
     bool FRowNumberSet = false;  // FCurNo taken from a row since Create
     // The attribute or element whose value is being checked ("ДатаСчФПрод",
-    // "СвПокуп/ИННЮЛ"): findings carry it so a front end can say where they are.
-    // The attribute the findings are about: a name of the program's own (a
-    // literal, a format table's) as it stands; any other is copied into
-    // FFieldText by SetFieldText and seen there.
+    // "СвПокуп/ИННЮЛ"): findings carry it so a front end can say where they
+    // are. A name of the program's own (a literal, a format table's) is kept
+    // as it stands; any other is copied into FFieldText by SetFieldText.
     std::string_view FField;
     std::string FFieldText;
     void SetFieldText(std::string_view text) {

@@ -152,8 +152,9 @@ std::vector<TXMLSalesBook::ColumnSum> TXMLSalesBook::SumAhead(const std::vector<
     for (size_t c = 0; c < aColumns.size(); ++c) {
         const TextColumn& values = *aColumns[c].values;
         // A column of blank cells adds nothing: it is not read.
-        for (size_t first = 0; !values.all_texts_empty() && first < values.size(); first += kRun)
-            runs.push_back({c, first, std::min(values.size(), first + kRun)});
+        if (!values.all_texts_empty())
+            for (size_t first = 0; first < values.size(); first += kRun)
+                runs.push_back({c, first, std::min(values.size(), first + kRun)});
         // The typed totals belong to the additional sheet; a blank one adds nothing.
         const std::string& extraValue = *aColumns[c].extraValue;
         if (FUseBook && FDataType != 0 && !IsBlank(extraValue) && !ReadExtraValue(extraValue, sep, extras[c])) {

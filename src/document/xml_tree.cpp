@@ -82,15 +82,20 @@ constexpr std::array<bool, 256> kPlain = [] {
 }();
 bool IsPlain(unsigned char c) { return kPlain[c]; }
 
-// Whether all eight bytes of w are plain: none has its top bit set, none is
-// below 0x20 (taking 0x20 from each byte borrows into the top bit of the
-// first such byte) and none is one of the four escaped signs (a byte equal
-// to the sign is a zero byte of w ^ sign, found the same way).
+constexpr uint64_t kByteOnes = 0x0101010101010101u, kByteTops = 0x8080808080808080u;
+
+// Whether all eight bytes of w are 0x20..0x7F: none has its top bit set and
+// none is below 0x20 (taking 0x20 from each byte borrows into the top bit
+// of the first such byte).
+bool AllPrintableAscii(uint64_t w) { return ((w & kByteTops) | ((w - 0x20 * kByteOnes) & ~w & kByteTops)) == 0; }
+
+// Whether all eight bytes of w are plain: printable ASCII and none of the
+// four escaped signs (a byte equal to the sign is a zero byte of w ^ sign,
+// found the same way).
 bool AllPlain(uint64_t w) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kTop = 0x8080808080808080u;
-    const auto hasZeroByte = [&](uint64_t v) { return (v - kOnes) & ~v & kTop; };
-    return ((w & kTop) | ((w - 0x20 * kOnes) & ~w & kTop) | hasZeroByte(w ^ ('&' * kOnes)) |
-            hasZeroByte(w ^ ('<' * kOnes)) | hasZeroByte(w ^ ('>' * kOnes)) | hasZeroByte(w ^ ('"' * kOnes))) == 0;
+    const auto hasZeroByte = [](uint64_t v) { return (v - kByteOnes) & ~v & kByteTops; };
+    return AllPrintableAscii(w) && (hasZeroByte(w ^ ('&' * kByteOnes)) | hasZeroByte(w ^ ('<' * kByteOnes)) |
+                                    hasZeroByte(w ^ ('>' * kByteOnes)) | hasZeroByte(w ^ ('"' * kByteOnes))) == 0;
 }
 
 // The most bytes one byte of a value can take escaped: a byte that is not
@@ -363,14 +368,11 @@ std::string EscapeXmlText(std::string_view value) {
 
 long FirstXmlIllegalChar(std::string_view value) {
     size_t pos = 0;
-    // Eight bytes at a time while all are 0x20..0x7F: none has its top bit
-    // set, and none is below 0x20 (the word less 0x20 in every byte borrows
-    // into the top bit of the first such byte).
+    // Eight bytes at a time while all are 0x20..0x7F.
     for (; pos + 8 <= value.size(); pos += 8) {
         uint64_t word;
         std::memcpy(&word, value.data() + pos, 8);
-        constexpr uint64_t kTop = 0x8080808080808080u, kSpaces = 0x2020202020202020u;
-        if ((word & kTop) | ((word - kSpaces) & ~word & kTop)) break;
+        if (!AllPrintableAscii(word)) break;
     }
     while (pos < value.size()) {
         const unsigned char c = static_cast<unsigned char>(value[pos]);
