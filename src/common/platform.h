@@ -72,6 +72,26 @@ private:
     std::string fileName_;
 };
 
+// A file read at any offset, by any number of threads at once (pread), with
+// no position of its own. Its size is the one it had when it was opened.
+class ReadOnlyFile {
+public:
+    // Raises FileError when the path is not a regular file that can be opened.
+    explicit ReadOnlyFile(const std::string& path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    uint64_t Size() const { return size_; }
+    // Reads n bytes at offset. False when they cannot all be read: a read
+    // error, or a file cut short since it was opened.
+    bool ReadAt(uint64_t offset, void* out, size_t n) const;
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
 // A failed step of writing a file: what failed, in Russian, and the system's
 // error number (0 when there is none).
 class FileError : public std::runtime_error {

@@ -227,6 +227,36 @@ bool IsExistingDirectory(const std::string& path) {
 
 bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
 
+ReadOnlyFile::ReadOnlyFile(const std::string& path) {
+    const std::string failed = "не удалось открыть файл";
+    do fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) throw FileError(failed, errno);
+    struct stat st {};
+    const bool known = ::fstat(fd_, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        const int error = known ? EINVAL : errno;
+        ::close(fd_);
+        throw FileError(failed, error);
+    }
+    size_ = static_cast<uint64_t>(st.st_size);
+}
+
+ReadOnlyFile::~ReadOnlyFile() { ::close(fd_); }
+
+bool ReadOnlyFile::ReadAt(uint64_t offset, void* out, size_t n) const {
+    auto* to = static_cast<char*>(out);
+    while (n > 0) {
+        const ssize_t got = ::pread(fd_, to, n, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        to += got;
+        n -= static_cast<size_t>(got);
+        offset += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
 void AdviseLargePages(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
     if (data == nullptr || size < kLargeBlockBytes) return;

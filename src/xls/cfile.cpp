@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
+#include "common/platform.h"
 #include "common/text.h"
 
 namespace quill {
@@ -17,7 +17,7 @@ namespace quill {
 class TCFileImage {
 public:
     explicit TCFileImage(std::vector<uint8_t> bytes) : FBytes(std::move(bytes)), FSize(FBytes.size()) {}
-    TCFileImage(std::ifstream file, uint64_t size) : FFile(std::move(file)), FSize(size), FFromFile(true) {}
+    explicit TCFileImage(std::unique_ptr<platform::ReadOnlyFile> file) : FFile(std::move(file)), FSize(FFile->Size()) {}
 
     uint64_t Size() const { return FSize; }
     // Copies n bytes at off; those past the end read as zeros. A file that
@@ -25,21 +25,16 @@ public:
     // in ECFileError ECFILE_OPEN_STREAM rather than in data that is not its own.
     void ReadAt(uint64_t off, uint8_t* out, size_t n) const {
         const uint64_t avail = off < FSize ? std::min<uint64_t>(n, FSize - off) : 0;
-        if (avail && !FFromFile) std::memcpy(out, FBytes.data() + off, avail);
-        if (avail && FFromFile) {
-            FFile.clear();
-            FFile.seekg(static_cast<std::streamoff>(off));
-            FFile.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(avail));
-            if (!FFile || static_cast<uint64_t>(FFile.gcount()) != avail) throw ECFileError(ECFILE_OPEN_STREAM);
-        }
+        if (avail && !FFile) std::memcpy(out, FBytes.data() + off, avail);
+        if (avail && FFile && !FFile->ReadAt(off, out, static_cast<size_t>(avail)))
+            throw ECFileError(ECFILE_OPEN_STREAM);
         if (avail < n) std::memset(out + avail, 0, n - avail);
     }
 
 private:
     std::vector<uint8_t> FBytes;
-    mutable std::ifstream FFile;
+    std::unique_ptr<platform::ReadOnlyFile> FFile;
     uint64_t FSize = 0;
-    bool FFromFile = false;
 };
 
 namespace {
@@ -177,13 +172,22 @@ void TCFileParser::ReadFat() {
         next = Le32(sector.data() + 4 * perSector);
     }
 
-    FFat.reserve(static_cast<size_t>(FFatSectors) * (FSectorSize / 4));
     for (uint32_t id : fatIds) {
         if (id >= FSectorCount || FUsed[id]) throw Fault{};
         FUsed[id] = true;
-        ReadSector(id, sector);
-        for (uint32_t i = 0; i < FSectorSize / 4; ++i) FFat.push_back(Le32(sector.data() + 4 * i));
     }
+    // FAT sectors that follow each other in the file (the common case) are
+    // read at once; the part of a last sector past the end reads as zero.
+    const uint32_t perFatSector = FSectorSize / 4;
+    std::vector<uint8_t> bytes(static_cast<size_t>(FFatSectors) * FSectorSize);
+    for (size_t at = 0; at < fatIds.size();) {
+        size_t run = 1;
+        while (at + run < fatIds.size() && fatIds[at + run] == fatIds[at] + run) ++run;
+        FImage->ReadAt(SectorOffset(fatIds[at]), bytes.data() + at * FSectorSize, run * FSectorSize);
+        at += run;
+    }
+    FFat.resize(static_cast<size_t>(FFatSectors) * perFatSector);
+    for (size_t i = 0; i < FFat.size(); ++i) FFat[i] = Le32(bytes.data() + 4 * i);
 }
 
 std::vector<uint32_t> TCFileParser::Chain(uint32_t start, uint64_t maxCount) {
@@ -435,12 +439,13 @@ TCFile::TCFile(TCFileCreateMode aCreateMode, const std::string& aFileName) : FNa
     if (aCreateMode != cfCreateFromFile) throw ECFileError(ECFILE_CREATE_DOCFILE);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(aFileName, ec)) throw ECFileError(ECFILE_OPEN_DOCFILE);
-    std::ifstream in(aFileName, std::ios::binary | std::ios::ate);
-    if (!in) throw ECFileError(ECFILE_OPEN_DOCFILE);
-    std::streamoff size = in.tellg();
-    if (size < 0) throw ECFileError(ECFILE_OPEN_DOCFILE);
-    FRoot = TCFileParser(std::make_shared<TCFileImage>(std::move(in), static_cast<uint64_t>(size)))
-                .Build(ECFILE_OPEN_DOCFILE);
+    std::unique_ptr<platform::ReadOnlyFile> file;
+    try {
+        file = std::make_unique<platform::ReadOnlyFile>(aFileName);
+    } catch (const platform::FileError&) {
+        throw ECFileError(ECFILE_OPEN_DOCFILE);
+    }
+    FRoot = TCFileParser(std::make_shared<TCFileImage>(std::move(file))).Build(ECFILE_OPEN_DOCFILE);
 }
 
 TCFile::~TCFile() = default;

@@ -109,6 +109,23 @@ TEST(CFileTest, ManyFatSectorsAreFoundThroughTheDifatChain) {
     EXPECT_EQ(ReadAll(s, 1 << 20), big);
 }
 
+// FAT sectors that follow each other are read at once; the FAT must still be
+// put together in the header's order when the sectors lie out of order.
+TEST(CFileTest, FatSectorsOutOfOrderInTheFileKeepTheHeadersOrder) {
+    const std::string data = Pattern(300000, 3);
+    CfbLayout layout;
+    std::string bytes = BuildCfb({{"Workbook", false, data, {}}}, 3, &layout);
+    ASSERT_GE(layout.fatSectors.size(), 4u);
+    const uint32_t a = layout.fatSectors[1], b = layout.fatSectors[2];
+    const std::string first = bytes.substr(layout.SectorOffset(a), 512);
+    bytes.replace(layout.SectorOffset(a), 512, bytes.substr(layout.SectorOffset(b), 512));
+    bytes.replace(layout.SectorOffset(b), 512, first);
+    Put32(bytes, 0x4C + 4 * 1, b);
+    Put32(bytes, 0x4C + 4 * 2, a);
+    auto file = TCFile::CreateFromBytes(bytes);
+    EXPECT_EQ(ReadAll(dynamic_cast<TCFileStream&>(*file->Root().Items(0)), 65536), data);
+}
+
 TEST(CFileTest, LastSectorCutShortByTheEndOfTheFileReadsAsZeros) {
     std::string bytes = BuildCfb({{"Workbook", false, Pattern(5000), {}}});
     // The stream's last sector is the file's last: drop its unused tail, as some writers do.
