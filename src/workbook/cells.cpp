@@ -429,6 +429,15 @@ bool TCells::AppendSharedText(uint32_t row, uint32_t col, TCellValueKind kind, u
     return true;
 }
 
+bool TCells::AppendRecords(const TCellRec* records, size_t count) {
+    if (count == 0) return true;
+    if (!CanAppend(records[0].Row, records[0].Col) || FItems.size() + count > TItemIndex::kMaxItems) return false;
+    DropRowIndex();
+    FItems.insert(FItems.end(), records, records + count);
+    FHasTmp = false;
+    return true;
+}
+
 TCellRec& TCells::AppendRecord(uint32_t row, uint32_t col, uint32_t xf, TCellValueKind kind) {
     DropRowIndex();
     TCellRec& rec = FItems.emplace_back();

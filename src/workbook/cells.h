@@ -172,6 +172,12 @@ public:
     bool AppendSharedText(uint32_t row, uint32_t col, TCellValueKind kind, uint32_t offset, uint32_t length,
                           uint32_t xf);
 
+    // The same for cells read elsewhere (by another thread), in ascending
+    // (row, column) order and within the workbook's limits, all stored at
+    // once after every stored cell; false, nothing stored, when the first
+    // does not come after them or they do not all fit.
+    bool AppendRecords(const TCellRec* records, size_t count);
+
     // Indexes the stored cells by row when they lie in row order, so that
     // ValueAt looks among the cells of one row alone: for reading many cells
     // in any order while nothing is written. It also notes the columns that

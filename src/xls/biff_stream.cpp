@@ -38,6 +38,14 @@ bool TBIFFStream::LoadNextBlock() {
     return true;
 }
 
+void TBIFFStream::StartAt(int64_t position) {
+    const int64_t block = position / FBlockSize;
+    FCFileStream->SetPosition(block * FBlockSize);
+    FBlockNum = block - 1;
+    FBlockInProcess = false;
+    if (LoadNextBlock()) FOffsetInBlock = std::min(static_cast<int>(position - block * FBlockSize), FBlockFill);
+}
+
 void TBIFFStream::DecryptBlock() {
     BlockKey(FBIFF8Digest, static_cast<uint32_t>(FBlockNum), FBIFF8Key);
     RC4Crypt(FBIFF8Key, FRawBlock, FCryptBlock, FBlockSize);

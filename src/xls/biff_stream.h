@@ -62,6 +62,17 @@ public:
     // Offset in the stream of the header of the record read last; -1 before the first.
     int64_t RecordOffset() const { return FRecordOffset; }
 
+    // Offset in the stream of the header of the record to be read next.
+    int64_t NextRecordOffset() const {
+        return FBlockInProcess ? FBlockNum * FBlockSize + FOffsetInBlock : FCFileStream->Position();
+    }
+    // Goes on reading at position (in the stream, not past its end), where a
+    // record's header lies: the block that holds it is loaded. Not while the
+    // stream is encrypted.
+    void StartAt(int64_t position);
+    bool Encrypted() const { return FBIFF8Encryption; }
+    const TCFileStream& CFileStream() const { return *FCFileStream; }
+
     int64_t Size() const { return FCFileStream->Size(); }
     int64_t Position() const { return FCFileStream->Position(); }
 

@@ -370,6 +370,10 @@ TCFileStream::TCFileStream(std::string name, std::shared_ptr<const TCFileImage> 
       FUnitSize(unitSize),
       FSize(size) {}
 
+std::unique_ptr<TCFileStream> TCFileStream::Twin() const {
+    return std::unique_ptr<TCFileStream>(new TCFileStream(Name(), FImage, FUnitOffsets, FUnitSize, FSize));
+}
+
 int TCFileStream::Read(void* buffer, int count) {
     if (count <= 0 || FPosition >= FSize) return 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);

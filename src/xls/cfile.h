@@ -60,6 +60,9 @@ public:
     int64_t Position() const { return static_cast<int64_t>(FPosition); }
     // Raises ECFileError ECFILE_STREAM_SETPOSITION when the position cannot be reached.
     void SetPosition(int64_t position);
+    // A second reader of the same bytes, with a position and a window of its
+    // own: another thread may read with it while this one is read.
+    std::unique_ptr<TCFileStream> Twin() const;
 
 private:
     friend class TCFileParser;

@@ -11,24 +11,13 @@
 #include "common/code_page.h"
 #include "common/text.h"
 #include "workbook/link_table.h"
+#include "xls/biff_records.h"
+#include "xls/cells_ahead.h"
 #include "xls/xls_error.h"
 #include "xls/xls_file.h"
 #include "xls/xls_strings.h"
 
 namespace quill {
-
-namespace rec {
-constexpr int FORMULA = 0x0006, EOF_ = 0x000A, PASSWORD = 0x0013, HEADER = 0x0014, FOOTER = 0x0015,
-              EXTERNSHEET = 0x0017, NAME = 0x0018, NOTE = 0x001C, DATEMODE = 0x0022, EXTERNNAME = 0x0023,
-              LEFTMARGIN = 0x0026, RIGHTMARGIN = 0x0027, TOPMARGIN = 0x0028, BOTTOMMARGIN = 0x0029,
-              PRINTHEADERS = 0x002A, PRINTGRIDLINES = 0x002B, FILEPASS = 0x002F, FONT = 0x0031, CONTINUE = 0x003C,
-              PANE = 0x0041, OBJ = 0x005D, COLINFO = 0x007D, WSBOOL = 0x0081, HCENTER = 0x0083, VCENTER = 0x0084,
-              BOUNDSHEET = 0x0085, PALETTE = 0x0092, SCL = 0x00A0, SETUP = 0x00A1, MULRK = 0x00BD, MULBLANK = 0x00BE,
-              XF = 0x00E0, MERGEDCELLS = 0x00E5, MSODRAWINGGROUP = 0x00EB, MSODRAWING = 0x00EC, SST = 0x00FC,
-              LABELSST = 0x00FD, SUPBOOK = 0x01AE, TXO = 0x01B6, HLINK = 0x01B8, DV = 0x01BE, DIMENSIONS = 0x0200,
-              BLANK = 0x0201, NUMBER = 0x0203, LABEL = 0x0204, BOOLERR = 0x0205, STRING = 0x0207, ROW = 0x0208,
-              WINDOW2 = 0x023E, RK = 0x027E, FORMAT = 0x041E, SHRFMLA = 0x04BC, BOF = 0x0809, FEATHEADR = 0x0867;
-}  // namespace rec
 
 // ---- formula decoder -------------------------------------------------------
 
@@ -95,6 +84,7 @@ void TXLSReader::Read(TCFile& cfile) {
     try {
         ReadWorkbookStream(stream);
     } catch (ECoreError& e) {
+        FCellsAhead.reset();
         // Where the read stopped, for whoever explains the failure.
         TErrorPlace& place = e.Place();
         if (place.Stream.empty()) place.Stream = stream.Name();
@@ -112,10 +102,13 @@ void TXLSReader::ReadWorkbookStream(TCFileStream& stream) {
     FWorkbookStream->Reset();
     FBIFFRecordProcessed = true;
     for (;;) {
+        if (FCellsAhead && FBIFFRecordProcessed && !FEndReached && FWorkbookStream->NextRecordOffset() >= FCellsAheadAt)
+            MeetCellsAhead();
         if (FBIFFRecordProcessed && !FEndReached && ReadCellInPlace()) continue;
         if (!FetchRecord()) break;
         DispatchRecord();
     }
+    FCellsAhead.reset();
     FWorkbookStream.reset();
     FWorkbook.SetProcessingState(psDataFromFile);
 }
@@ -220,6 +213,11 @@ TSheet& TXLSReader::CurrentSheet() { return FWorkbook.Sheets().GetSheet(FCurrent
 
 void TXLSReader::DispatchRecord() {
     const int id = Rec().RecNum;
+    // What the thread reading ahead makes its cells with must not change
+    // under it; a new substream ends its sheet.
+    if (FCellsAhead && (id == rec::SST || id == rec::FORMAT || id == rec::XF || id == rec::FILEPASS ||
+                        id == rec::DATEMODE || id == rec::BOF))
+        FCellsAhead.reset();
     switch (id) {
     case rec::BOF: ReadBOF(); break;
     case rec::EOF_: ReadEOF(); break;
@@ -298,6 +296,66 @@ void TXLSReader::ReadBOF() {
             ++FCurrentSheetIndex;
     }
     Consumed();
+    if (FGlobalSubstreamRead && FBOFEOFCounter == 1) StartCellsAhead();
+}
+
+void TXLSReader::StartCellsAhead() {
+    // Worth a thread from a megabyte of records on; the sheet ends where the
+    // next one starts, or with the stream.
+    constexpr int64_t kLeastBytes = int64_t(1) << 20;
+    constexpr int kKnownXFs = 4096;
+    TCells* cells = CurrentCellsOrNull();
+    if (!cells || FWorkbookStream->Encrypted()) return;
+    const int64_t start = FWorkbookStream->RecordOffset();
+    int64_t end = FWorkbookStream->Size();
+    for (uint32_t next : FSheetStarts)
+        if (next > start) end = std::min<int64_t>(end, next);
+    if (end - start < kLeastBytes) return;
+
+    TCellsAheadBasis basis;
+    basis.SST = FSST.data();
+    basis.SSTCount = FSST.size();
+    const TCommonWorkbookCellData& common = *cells->CommonData();
+    basis.SharedTextSize = common.SharedText.size();
+    basis.MaxRow = common.MaxRow;
+    basis.MaxColumn = common.MaxColumn;
+    const TVirtualXFTable& xfs = FWorkbook.XFTable();
+    basis.XFCount = static_cast<uint32_t>(std::max(xfs.Count(), 0));
+    basis.DefaultXF = StoredXF(-1);
+    // A date format over list index 0 would change the cell's format as
+    // its value is set: such numbers are left to the general way.
+    for (int xf = 0; xf < std::min(xfs.Count(), kKnownXFs); ++xf) {
+        using Kind = TCellsAheadBasis::XFKind;
+        const bool date = XFBaseType(xf) == BaseValueType::Date;
+        basis.XFKinds.push_back(!date ? Kind::Number : xfs.GetXF(xf).FormatIndex != 0 ? Kind::Date : Kind::Unknown);
+    }
+    basis.Date1904 = FDate1904;
+    basis.ReadEmptyCells = FOptions.ReadEmptyCells;
+    basis.ReadRowFormats = FOptions.ReadRowFormats;
+    const int64_t middle = start + (end - start) / 2;
+    FCellsAhead = std::make_unique<TCellsAhead>(FWorkbookStream->CFileStream().Twin(), middle, end, std::move(basis));
+    FCellsAheadAt = middle;
+}
+
+void TXLSReader::MeetCellsAhead() {
+    const int64_t next = FWorkbookStream->NextRecordOffset();
+    const auto progress = [this] {
+        if (FOnProgress) FOnProgress(double(FWorkbookStream->Position()) / double(std::max<int64_t>(FWorkbookStream->Size(), 1)));
+    };
+    TCellsAhead::Result& ahead = FCellsAhead->Finish(progress);
+    if (ahead.First >= 0 && next < ahead.First) {
+        FCellsAheadAt = ahead.First;  // not there yet
+        return;
+    }
+    TCells* cells = CurrentCellsOrNull();
+    if (next == ahead.First && cells && cells->AppendRecords(ahead.Cells.data(), ahead.Cells.size())) {
+        FWorkbookStream->StartAt(ahead.End);
+        FRecordsFetched += ahead.Records;
+        FCellsAhead.reset();
+        progress();
+        return;
+    }
+    FCellsAhead.reset();
 }
 
 void TXLSReader::ReadEOF() {
@@ -313,7 +371,11 @@ void TXLSReader::ReadEOF() {
 
 void TXLSReader::ReadBoundSheet() {
     TEasyStream& d = Data();
-    d.SkipBytes(4);
+    uint32_t start = 0;
+    if (d.Size() >= 4 && d.ReadDWord(start))
+        FSheetStarts.push_back(start);
+    else
+        d.SkipBytes(4);
     uint8_t visibility = 0, type = 0;
     d.ReadByte(visibility);
     d.ReadByte(type);

@@ -22,6 +22,7 @@
 namespace quill {
 
 class TXLSFile;
+class TCellsAhead;
 
 struct TReaderOptions {
     bool ReadEmptyCells = true;
@@ -108,6 +109,8 @@ public:
 
     // RK number -> double.
     static double DecodeRK(uint32_t v);
+    // The date-time a serial number in a date format stands for.
+    static double DateTimeOfSerial(double serial, bool date1904);
 
 private:
     void Read(TCFile& cfile);
@@ -135,6 +138,13 @@ private:
     void MulRKCells(TCells& cells, const uint8_t* data, int64_t size);
     // The cells of the sheet being read, or null when there is no such sheet.
     TCells* CurrentCellsOrNull();
+    // At the start of a big sheet: its second half read ahead on another
+    // thread (cells_ahead.h).
+    void StartCellsAhead();
+    // When the next record lies where that thread began reading: its cells
+    // taken and the reading gone on from where it stopped, or its work
+    // dropped when the next record lies elsewhere.
+    void MeetCellsAhead();
 
     TBIFFRecord& Rec() { return FWorkbookStream->BIFFRecord(); }
     TEasyStream& Data() { return Rec().Data; }
@@ -224,6 +234,11 @@ private:
     std::vector<std::optional<BaseValueType>> FXFBaseTypes;
     std::unique_ptr<TPtgParser> FPtgParser;
     std::unique_ptr<TMSOData> FMSOData;
+    std::vector<uint32_t> FSheetStarts;  // where each sheet's BOF lies, as its BOUNDSHEET says
+    // The thread reading ahead, and where the reader meets it; last, so
+    // that it stops before what it reads from goes.
+    int64_t FCellsAheadAt = -1;
+    std::unique_ptr<TCellsAhead> FCellsAhead;
 };
 
 }  // namespace quill

@@ -41,6 +41,10 @@ double TXLSReader::DecodeRK(uint32_t v) {
     return number;
 }
 
+double TXLSReader::DateTimeOfSerial(double serial, bool date1904) {
+    return date1904 ? serial + k1904Offset : SerialToDateTime(serial);
+}
+
 BaseValueType TXLSReader::XFBaseType(int xf) {
     if (xf >= 0 && static_cast<size_t>(xf) < FXFBaseTypes.size() && FXFBaseTypes[static_cast<size_t>(xf)])
         return *FXFBaseTypes[static_cast<size_t>(xf)];
@@ -64,7 +68,7 @@ void TXLSReader::ApplyCellXF(TCell& cell, int xf) {
     if (XFBaseType(xf) != BaseValueType::Date) return;
     const TCellValueView v = cell.Value();
     if (v.kind != TCellValueKind::Number) return;
-    cell.SetDateTime(FDate1904 ? v.number + k1904Offset : SerialToDateTime(v.number));
+    cell.SetDateTime(DateTimeOfSerial(v.number, FDate1904));
 }
 
 uint32_t TXLSReader::StoredXF(int xf) {

@@ -74,8 +74,9 @@ std::string Cfb(const std::string& stream, const char* name = "Workbook") {
 
 struct Opened {
     TXLSFile file;
-    explicit Opened(const std::string& stream, bool readEmptyCells = true) {
+    explicit Opened(const std::string& stream, bool readEmptyCells = true, bool readRowFormats = true) {
         file.SetReadEmptyCells(readEmptyCells);
+        file.SetReadRowFormats(readRowFormats);
         file.OpenBytes(Cfb(stream));
     }
     TCells& Cells(int sheet = 0) { return file.Workbook().Sheets().GetSheet(sheet).Cells(); }
@@ -443,6 +444,76 @@ TEST(XlsReader, CellRecordsReadInPlaceOrTheGeneralWayAlike) {
         const EXLSError e = ReadError(stream);
         EXPECT_EQ(e.ErrorCode(), EXLS_BADROWCOL);
         EXPECT_EQ(e.Place().RecordOffset, static_cast<int64_t>(before.size() - 4));
+    }
+}
+
+// A sheet of a few megabytes has its second half read on another thread.
+// Whether the reader takes that thread's cells, drops them (a place in the
+// middle that only looks like the start of a record, cells out of order
+// before it) or takes them up to a record the thread leaves to it, every
+// cell must come out as the one-thread read makes it.
+TEST(XlsReader, LongSheetReadAheadGivesTheCellsOfOneRead) {
+    const std::string table = U32(5) + U32(5) + U16(2) + Byte(0) + "ok" + U16(3) + Byte(1) + Wide(u"Жук") + U16(2) +
+                              Byte(0) + "ab" + U16(2) + Byte(0x08) + U16(1) + "rr" + U16(0) + U16(5) + U16(1) +
+                              Byte(0) + "z";
+    const auto rk = [](uint32_t v) { return (v << 2) | 2; };
+    constexpr unsigned kRows = 16000;
+    constexpr unsigned kRunsRow = 12000;  // its text has formatting runs: the thread stops there
+    const auto rows = [&](unsigned from, unsigned to) {
+        std::string out;
+        for (unsigned r = from; r < to; ++r) {
+            const std::string mulRk = U16(r) + U16(3) + U16(0) + U32(rk(r)) + U16(1) + U32(rk(43831)) + U16(0) +
+                                      U32(rk(7)) + U16(5);
+            out += Rec(0x0208, U16(r) + std::string(14, '\0')) + LabelSst(r, 0, 0, r == kRunsRow ? 3 : r % 3) +
+                   RkRec(r, 1, 1, rk(r % 2 ? 40000 + r % 1000 : 30)) + Number(r, 2, 0, r + 0.25) + Rec(0x00BD, mulRk) +
+                   Rec(0x0201, Cell(r, 6, 3)) + Rec(0x00BE, U16(r) + U16(7) + U16(3) + U16(3) + U16(8));
+        }
+        return out;
+    };
+    // Eight hundred records' worth of RK records of row 60000 inside one
+    // record the reader passes over: the middle of the sheet falls in it.
+    std::string fakes;
+    while (fakes.size() + 14 <= 8000) fakes += RkRec(60000, 1, 0, rk(5));
+    const std::string fakeRecord = Rec(0x1234, fakes);
+    struct Layout {
+        const char* what;
+        std::string body;
+        bool emptyCells;  // empty cells and row formats read
+        bool lateCell;    // a cell of row 60000 stored first
+    };
+    const std::string plain = rows(0, kRows);
+    const Layout layouts[] = {
+        {"plain, empty cells and row formats skipped", plain, false, false},
+        {"plain, empty cells and row formats read", plain, true, false},
+        {"a record's start looked for inside another record",
+         rows(0, kRows / 2) + fakeRecord + rows(kRows / 2, kRows), false, false},
+        {"cells out of order before the middle", Number(60000, 0, 0, 1) + plain, false, true},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        Opened b(Book(Rec(0x00FC, table), {layout.body}), layout.emptyCells, layout.emptyCells);
+        EXPECT_EQ(b.Cells().Count(), kRows * (layout.emptyCells ? 9 : 6) + (layout.lateCell ? 1 : 0));
+        for (unsigned r = 0; r < kRows; ++r) {
+            SCOPED_TRACE(r);
+            const TCellValueView text = b.Value(r, 0);
+            const TCellValueView date = b.Value(r, 1);
+            const TCellValueView mid = b.Value(r, 4);
+            ASSERT_EQ(text.text, r == kRunsRow ? "rr" : std::vector<std::string>({"ok", "Жук", "ab"})[r % 3]);
+            ASSERT_EQ(text.kind, r % 3 == 1 && r != kRunsRow ? TCellValueKind::WideText : TCellValueKind::AnsiText);
+            ASSERT_EQ(date.kind, TCellValueKind::DateTime);
+            ASSERT_EQ(date.number, r % 2 ? 40000 + r % 1000 : 31);  // serial 30: 30 January 1900
+            ASSERT_EQ(b.Value(r, 2).number, r + 0.25);
+            ASSERT_EQ(b.Value(r, 3).number, r);
+            ASSERT_EQ(mid.kind, TCellValueKind::DateTime);
+            ASSERT_EQ(mid.number, 43831);
+            ASSERT_EQ(b.Value(r, 5).kind, TCellValueKind::Number);
+            ASSERT_EQ(b.Value(r, 5).number, 7);
+            ASSERT_EQ(b.Cells().GetCell(r, 1).XFTableIndex(), 1);
+            ASSERT_EQ(b.Cells().GetCell(r, 6).Stored(), layout.emptyCells);
+        }
+        EXPECT_EQ(b.Cells().GetCell(kRunsRow, 0).RichFormat(), "1-2:4");
+        EXPECT_FALSE(b.Cells().GetCell(60000, 1).Stored());
+        EXPECT_EQ(b.Cells().GetCell(60000, 0).Stored(), layout.lateCell);
     }
 }
 
