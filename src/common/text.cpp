@@ -279,27 +279,46 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view s) {
-    // At most three bytes for a unit (four for a pair of two): written at a
-    // pointer, then cut to length.
-    std::string out(s.size() * 3, '\0');
-    char* p = out.data();
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
+namespace {
+
+// Writes the UTF-16 units unit(0) .. unit(n - 1) as UTF-8 at p, which has
+// room for three bytes a unit; returns the end.
+template <class Unit>
+char* WriteUtf16AsUtf8(char* p, size_t n, Unit unit) {
+    for (size_t i = 0; i < n; ++i) {
+        char32_t c = unit(i);
         if (c < 0x80) {
             *p++ = static_cast<char>(c);
             continue;
         }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
         p = WriteUtf8(p, c);
     }
-    out.resize(static_cast<size_t>(p - out.data()));
+    return p;
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::u16string_view s) {
+    // At most three bytes for a unit (four for a pair of two): written at a
+    // pointer, then cut to length.
+    std::string out(s.size() * 3, '\0');
+    const char* end = WriteUtf16AsUtf8(out.data(), s.size(), [s](size_t i) { return s[i]; });
+    out.resize(static_cast<size_t>(end - out.data()));
     return out;
+}
+
+std::string_view Utf16LeToUtf8(const uint8_t* bytes, size_t units, std::string& buffer) {
+    if (buffer.size() < units * 3) buffer.resize(units * 3);
+    const char* end = WriteUtf16AsUtf8(buffer.data(), units, [bytes](size_t i) {
+        return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    });
+    return std::string_view(buffer.data(), static_cast<size_t>(end - buffer.data()));
 }
 
 }  // namespace quill

@@ -51,6 +51,9 @@ bool IsAllDigits(std::string_view s);
 // UTF-8 <-> UTF-16. Invalid UTF-8 sequences become U+FFFD; lone surrogates too.
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
+// The same for `units` UTF-16LE units at `bytes`, written into `buffer` (kept
+// between calls, so that no text allocates); the view is into it.
+std::string_view Utf16LeToUtf8(const uint8_t* bytes, size_t units, std::string& buffer);
 // Appends one code point as UTF-8 (U+FFFD for a surrogate or beyond U+10FFFF).
 void AppendUtf8(std::string& out, char32_t cp);
 // The same written at p, which has room for four bytes; returns the end.

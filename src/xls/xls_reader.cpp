@@ -335,6 +335,7 @@ void TXLSReader::StartCellsAhead() {
     const int64_t middle = start + (end - start) / 2;
     FCellsAhead = std::make_unique<TCellsAhead>(FWorkbookStream->CFileStream().Twin(), middle, end, std::move(basis));
     FCellsAheadAt = middle;
+    FCellsAheadXFs = xfs.Count();
 }
 
 void TXLSReader::MeetCellsAhead() {
@@ -347,8 +348,11 @@ void TXLSReader::MeetCellsAhead() {
         FCellsAheadAt = ahead.First;  // not there yet
         return;
     }
+    // The general way of a date in a "General" cell adds an XF: the cells
+    // read ahead would then store other formats than the reader would.
     TCells* cells = CurrentCellsOrNull();
-    if (next == ahead.First && cells && cells->AppendRecords(ahead.Cells.data(), ahead.Cells.size())) {
+    if (next == ahead.First && cells && FWorkbook.XFTable().Count() == FCellsAheadXFs &&
+        cells->AppendRecords(ahead.Cells.data(), ahead.Cells.size())) {
         FWorkbookStream->StartAt(ahead.End);
         FRecordsFetched += ahead.Records;
         FCellsAhead.reset();
@@ -422,7 +426,9 @@ void TXLSReader::ReadSST() {
     const uint64_t possible = std::min<uint64_t>(rest > 0 ? uint64_t(rest) / 3 : 0, uint64_t(1) << 20);
     FSST.reserve(FSST.size() + std::min<uint64_t>(unique, possible));
     const TFetchContinue fetch = [this] { return FetchContinue(); };
+    std::string utf8;
     for (;;) {
+        if (TakeWholeSSTString(utf8)) continue;
         TSSTString s;
         bool continueFailed = false;
         const bool got = ReadSSTString(Rec(), fetch, s, continueFailed);
@@ -443,6 +449,28 @@ void TXLSReader::ReadSST() {
         if (!got || continueFailed) break;
     }
     // The record that ended the table stays current for the loop.
+}
+
+bool TXLSReader::TakeWholeSSTString(std::string& utf8) {
+    TEasyStream& d = Data();
+    const int64_t left = d.ReadableSize();
+    if (left < 3) return false;
+    const uint8_t* const at = d.Memory() + d.Position();
+    const uint16_t cch = static_cast<uint16_t>(at[0] | (at[1] << 8));
+    const uint8_t flags = at[2];
+    if (flags & 0x0C) return false;  // formatting runs or extended data
+    const int64_t bytes = flags & 0x01 ? 2 * int64_t(cch) : cch;
+    if (left - 3 < bytes) return false;
+    // An empty string counts as 8-bit whatever its flag, as ReadSSTString reads it.
+    SSTEntry e;
+    e.IsWide = (flags & 0x01) && cch > 0;
+    const std::string_view text = e.IsWide ? Utf16LeToUtf8(at + 3, cch, utf8)
+                                           : std::string_view(reinterpret_cast<const char*>(at + 3), cch);
+    e.Offset = FWorkbook.AddSharedText(text);
+    e.Length = static_cast<uint32_t>(text.size());
+    FSST.push_back(e);
+    d.SkipBytes(3 + bytes);
+    return true;
 }
 
 void TXLSReader::ReadFormat() {

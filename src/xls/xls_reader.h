@@ -156,6 +156,10 @@ private:
     void ReadEOF();
     void ReadBoundSheet();
     void ReadSST();
+    // The next shared string when it lies whole in the current record and
+    // has no formatting runs or extended data (most do): taken from where it
+    // lies, its UTF-8 made in `utf8`. False, nothing read, otherwise.
+    bool TakeWholeSSTString(std::string& utf8);
     void ReadFormat();
     void ReadXF();
     void ReadFilePass();
@@ -238,6 +242,7 @@ private:
     // The thread reading ahead, and where the reader meets it; last, so
     // that it stops before what it reads from goes.
     int64_t FCellsAheadAt = -1;
+    int FCellsAheadXFs = 0;  // the XFs there were when it started
     std::unique_ptr<TCellsAhead> FCellsAhead;
 };
 

@@ -197,16 +197,18 @@ TEST(XlsReader, SharedStringsSplitOverContinueRecords) {
 // Strings whole in one record take a short way; with formatting runs or
 // extended data the general one. Either gives the same kinds and texts.
 TEST(XlsReader, SharedStringsOfEveryLayoutInOneRecord) {
-    const std::string table = U32(6) + U32(6) + U16(2) + Byte(0) + "ok" + U16(3) + Byte(1) + Wide(u"Жук") +
+    const std::string table = U32(7) + U32(7) + U16(2) + Byte(0) + "ok" + U16(3) + Byte(1) + Wide(u"Жук") +
                               U16(0) + Byte(1) + U16(0) + Byte(0) +  // empty, wide and 8-bit
                               U16(2) + Byte(0x08) + U16(1) + "ab" + U16(0) + U16(5) +  // one formatting run
-                              U16(2) + Byte(0x05) + U32(3) + Wide(u"щы") + "xyz";      // extended data
+                              U16(2) + Byte(0x05) + U32(3) + Wide(u"щы") + "xyz" +     // extended data
+                              U16(3) + Byte(1) + U16(0xD83D) + U16(0xDE00) + U16(0xDC00);  // a pair, a lone half
     std::string labels;
-    for (unsigned i = 0; i < 6; ++i) labels += LabelSst(0, i, 0, i);
+    for (unsigned i = 0; i < 7; ++i) labels += LabelSst(0, i, 0, i);
     Opened b(Book(Rec(0x00FC, table), {labels}));
     const std::vector<std::pair<TCellValueKind, std::string>> expected = {
         {TCellValueKind::AnsiText, "ok"}, {TCellValueKind::WideText, "Жук"}, {TCellValueKind::AnsiText, ""},
-        {TCellValueKind::AnsiText, ""},   {TCellValueKind::AnsiText, "ab"},  {TCellValueKind::WideText, "щы"}};
+        {TCellValueKind::AnsiText, ""},   {TCellValueKind::AnsiText, "ab"},  {TCellValueKind::WideText, "щы"},
+        {TCellValueKind::WideText, "\U0001F600\uFFFD"}};
     for (unsigned i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(b.Value(0, i).kind, expected[i].first);
