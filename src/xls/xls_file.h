@@ -48,6 +48,8 @@ public:
     void SetRaiseErrorOnReadUnknownFormula(bool v) { FOptions.RaiseErrorOnReadUnknownFormula = v; }
     bool ReadDrawings() const { return FOptions.ReadDrawings; }
     void SetReadDrawings(bool v) { FOptions.ReadDrawings = v; }
+    int64_t ReadAheadBytes() const { return FOptions.ReadAheadBytes; }
+    void SetReadAheadBytes(int64_t bytes) { FOptions.ReadAheadBytes = bytes; }
     const TReaderOptions& Options() const { return FOptions; }
 
     bool DataFromFile() const { return FDataFromFile; }

@@ -300,17 +300,15 @@ void TXLSReader::ReadBOF() {
 }
 
 void TXLSReader::StartCellsAhead() {
-    // Worth a thread from a megabyte of records on; the sheet ends where the
-    // next one starts, or with the stream.
-    constexpr int64_t kLeastBytes = int64_t(1) << 20;
+    // The sheet ends where the next one starts, or with the stream.
     constexpr int kKnownXFs = 4096;
     TCells* cells = CurrentCellsOrNull();
-    if (!cells || FWorkbookStream->Encrypted()) return;
+    if (!cells || FWorkbookStream->Encrypted() || FOptions.ReadAheadBytes < 0) return;
     const int64_t start = FWorkbookStream->RecordOffset();
     int64_t end = FWorkbookStream->Size();
     for (uint32_t next : FSheetStarts)
         if (next > start) end = std::min<int64_t>(end, next);
-    if (end - start < kLeastBytes) return;
+    if (end - start < std::max<int64_t>(FOptions.ReadAheadBytes, 4)) return;
 
     TCellsAheadBasis basis;
     basis.SST = FSST.data();

@@ -31,6 +31,10 @@ struct TReaderOptions {
     bool ReadFormulas = true;
     bool RaiseErrorOnReadUnknownFormula = false;
     bool ReadDrawings = true;
+    // A sheet of at least this many bytes of records has its second half
+    // read on a second thread (the same cells either way); 0 reads every
+    // sheet so, a negative size none.
+    int64_t ReadAheadBytes = int64_t(1) << 20;
     // Tried when the given password does not open an encrypted workbook.
     std::u16string DefaultPassword{kDefaultFilePassword};
 };

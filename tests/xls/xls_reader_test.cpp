@@ -519,6 +519,65 @@ TEST(XlsReader, LongSheetReadAheadGivesTheCellsOfOneRead) {
     }
 }
 
+// Read ahead on every sheet or not at all, a book damaged anywhere gives the
+// same cells, and the same error at the same record, for the values alone
+// as the conversion reads them.
+TEST(XlsReader, DamagedBookReadAheadOrNotAlike) {
+    const auto rk = [](uint32_t v) { return (v << 2) | 2; };
+    std::string body;
+    for (unsigned r = 0; r < 1500; ++r)
+        body += Rec(0x0208, U16(r) + std::string(14, '\0')) + LabelSst(r, 0, 0, r % 2) + RkRec(r, 1, 1, rk(r)) +
+                Number(r, 2, 0, r + 0.5) + Rec(0x0201, Cell(r, 3, 3));
+    const std::string book = Book(Sst8({"a", "bc"}), {body, body.substr(0, 2000)});
+    const auto read = [](const std::string& stream, int64_t readAhead) {
+        TXLSFile file;
+        file.SetReadEmptyCells(false);
+        file.SetReadRowFormats(false);
+        file.SetReadAheadBytes(readAhead);
+        std::string out;
+        try {
+            file.OpenBytes(Cfb(stream));
+        } catch (const ECoreError& e) {
+            out = std::string(e.what()) + " @" + std::to_string(e.Place().RecordOffset) + "\n";
+        }
+        TSheets& sheets = file.Workbook().Sheets();
+        for (int s = 0; s < sheets.Count(); ++s) {
+            TCells& cells = sheets.GetSheet(s).Cells();
+            for (int i = 0; i < cells.Count(); ++i) {
+                TCell c = cells.GetItem(i);
+                const TCellValueView v = c.Value();
+                out += std::to_string(s) + ":" + std::to_string(c.Row()) + "," + std::to_string(c.Col()) + " " +
+                       std::to_string(int(v.kind)) + " " + std::to_string(v.number) + " " + std::string(v.text) +
+                       " " + std::to_string(c.XFTableIndex()) + "\n";
+            }
+        }
+        return out;
+    };
+    const std::string whole = read(book, 0);
+    EXPECT_EQ(whole, read(book, -1));
+    EXPECT_NE(whole.find("0:1499,2 "), std::string::npos);
+    // A second string table and a new format in the first half change what
+    // the cells after them are made with: the thread's work is dropped.
+    const size_t rowBytes = body.size() / 1500;
+    const std::string late =
+        Book(Sst8({"a", "bc"}), {body.substr(0, 400 * rowBytes) + Sst8({"late"}) + Xf(14) + LabelSst(400, 9, 4, 2) +
+                                 body.substr(400 * rowBytes)});
+    const std::string lateRead = read(late, 0);
+    EXPECT_EQ(lateRead, read(late, -1));
+    EXPECT_NE(lateRead.find("0:400,9 6 0.000000 late 4\n"), std::string::npos);
+    EXPECT_NE(lateRead.find("0:1499,2 "), std::string::npos);
+    // Bytes made into record ids, lengths, rows and columns here and there,
+    // and the stream cut short.
+    const unsigned char values[] = {0x00, 0x01, 0x02, 0x0A, 0x3C, 0x7E, 0xBD, 0xFD, 0xFF};
+    for (size_t at = book.size() / 3, k = 0; at < book.size(); at += 997, ++k) {
+        std::string damaged = book;
+        damaged[at] = char(values[k % std::size(values)]);
+        SCOPED_TRACE(at);
+        ASSERT_EQ(read(damaged, 0), read(damaged, -1));
+        ASSERT_EQ(read(book.substr(0, at), 0), read(book.substr(0, at), -1));
+    }
+}
+
 TEST(XlsReader, IndexErrorsOfSheetsAndStrings) {
     TXLSFile file;
     // A cell record in the globals of a workbook without sheets.
