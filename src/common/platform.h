@@ -33,6 +33,11 @@ inline constexpr size_t kLargeBlockBytes = size_t(2) << 20;
 // ignore it; blocks under kLargeBlockBytes are left alone.
 void AdviseLargePages(void* data, std::size_t size);
 
+// True when [data, data + size) lies in the read-only memory of the program's
+// own file (its literals and constant tables): bytes there never change, so
+// a cache may know them by their address.
+bool InProgramConstants(const void* data, size_t size);
+
 // The C library's own heap on large pages too: on glibc, when the system
 // hands out large pages on request and the environment does not already
 // choose, the program starts itself again with the heap's tunables set

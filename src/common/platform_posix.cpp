@@ -4,6 +4,7 @@
 #include "common/heap_tunables.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -24,6 +25,7 @@
 #include <streambuf>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace quill::platform {
 
@@ -255,6 +257,33 @@ bool ReadOnlyFile::ReadAt(uint64_t offset, void* out, size_t n) const {
         offset += static_cast<uint64_t>(got);
     }
     return true;
+}
+
+bool InProgramConstants(const void* data, size_t size) {
+    struct Range {
+        uintptr_t begin, end;
+    };
+    // The segments of the program's file that are loaded without write
+    // access; the first object dl_iterate_phdr reports is the program.
+    static const std::vector<Range> ranges = [] {
+        std::vector<Range> found;
+        ::dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* out) {
+                for (int i = 0; i < info->dlpi_phnum; ++i) {
+                    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W)) continue;
+                    const uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+                    static_cast<std::vector<Range>*>(out)->push_back({begin, begin + segment.p_memsz});
+                }
+                return 1;
+            },
+            &found);
+        return found;
+    }();
+    const auto at = reinterpret_cast<uintptr_t>(data);
+    for (const Range& r : ranges)
+        if (at >= r.begin && at <= r.end && size <= r.end - at) return true;
+    return false;
 }
 
 void AdviseLargePages(void* data, std::size_t size) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/encoding.h"
+#include "common/platform.h"
 #include "common/text.h"
 
 namespace quill {
@@ -22,8 +23,12 @@ namespace {
 class NameTable {
 public:
     // The name's bytes: kept in the table, or in `spare` when it is full
-    // (more names than the program has).
+    // (more names than the program has). A name among the program's
+    // constants (a literal, a constant table's) is known by its address
+    // after the first time, without hashing or comparing it.
     std::string_view Encoded(std::string_view name, std::string& spare) {
+        Known& known = known_[(reinterpret_cast<uintptr_t>(name.data()) >> 2) % kKnownSlots];
+        if (known.data == name.data() && known.size == name.size() && known.data) return known.encoded;
         size_t at = Hash(name);
         for (size_t probe = 0; probe < kSlots; ++probe, at = (at + 1) % kSlots) {
             Entry& entry = entries_[at];
@@ -31,9 +36,9 @@ public:
                 if (used_ >= kSlots / 2) break;
                 entry = {true, std::string(name), EncodeWindows1251(name)};
                 ++used_;
-                return entry.encoded;
+                return Remember(known, name, entry.encoded);
             }
-            if (entry.name == name) return entry.encoded;
+            if (entry.name == name) return Remember(known, name, entry.encoded);
         }
         spare = EncodeWindows1251(name);
         return spare;
@@ -45,6 +50,18 @@ private:
         bool used = false;
         std::string name, encoded;
     };
+    // A constant name by its address, and its bytes in the table (entries
+    // are never replaced, so the view stays good).
+    static constexpr size_t kKnownSlots = 256;
+    struct Known {
+        const char* data = nullptr;
+        size_t size = 0;
+        std::string_view encoded;
+    };
+    static std::string_view Remember(Known& known, std::string_view name, std::string_view encoded) {
+        if (platform::InProgramConstants(name.data(), name.size())) known = {name.data(), name.size(), encoded};
+        return encoded;
+    }
     static size_t Hash(std::string_view s) {
         uint64_t head = 0, tail = 0;
         std::memcpy(&head, s.data(), std::min<size_t>(s.size(), 8));
@@ -55,6 +72,7 @@ private:
 
     std::array<Entry, kSlots> entries_;
     size_t used_ = 0;
+    std::array<Known, kKnownSlots> known_{};
 };
 
 std::string_view EncodedName(std::string_view name, std::string& spare) {

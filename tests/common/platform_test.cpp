@@ -22,6 +22,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+char gWritableText[] = "Тест";
+const char kConstantText[] = "Тест";
+
+// Only the program's read-only bytes count as its constants: a literal and a
+// constant array do; a writable array, the heap and the stack do not, nor
+// does a range that runs past the constants' end.
+TEST(ProgramConstants, OnlyTheProgramsReadOnlyBytes) {
+    EXPECT_TRUE(InProgramConstants("СвПокуп", 14));
+    EXPECT_TRUE(InProgramConstants(kConstantText, sizeof kConstantText));
+    EXPECT_FALSE(InProgramConstants(gWritableText, sizeof gWritableText));
+    const std::string heap(40, 'x');
+    EXPECT_FALSE(InProgramConstants(heap.data(), heap.size()));
+    const char stack[8] = "abc";
+    EXPECT_FALSE(InProgramConstants(stack, sizeof stack));
+    EXPECT_FALSE(InProgramConstants(kConstantText, size_t(1) << 40));
+}
+
 class AtomicFileTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -78,6 +78,24 @@ TEST(XmlTree, NamesAlikeAtBothEnds) {
     }).join();
 }
 
+// A name in memory the program may write is looked up each time: the same
+// bytes at the same place changed between two elements give two names. A
+// literal is known by its address after its first use.
+TEST(XmlTree, NamesChangedInPlaceAreNotTakenForTheOldOnes) {
+    std::thread([] {
+        // On the heap and in the string itself; the last letter made the next
+        // one ("А" -> "Б", "л" -> "м": the same bytes but the last).
+        for (std::string name : {std::string("СвПокупателяА"), std::string("Кл")}) {
+            const std::string first = name;
+            EXPECT_EQ(XmlElement(std::string_view(name)).Serialize(0), EncodeWindows1251("<" + first + "/>"));
+            name.back() = static_cast<char>(name.back() + 1);
+            EXPECT_EQ(XmlElement(std::string_view(name)).Serialize(0), EncodeWindows1251("<" + name + "/>"));
+        }
+        for (int round = 0; round < 3; ++round)
+            EXPECT_EQ(XmlElement("НомСчФПрод").Serialize(0), EncodeWindows1251("<НомСчФПрод/>"));
+    }).join();
+}
+
 // The first character XML cannot carry, found eight bytes at a time, against
 // a reading code point by code point: random texts of printable ASCII with a
 // few controls, tabs, line breaks, Cyrillic, U+FFFE and broken UTF-8 anywhere.
