@@ -578,6 +578,24 @@ TEST(XlsReader, DamagedBookReadAheadOrNotAlike) {
     }
 }
 
+// A read given up from its progress (a cancel) while the second thread
+// reads ahead ends with the progress's exception, the thread stopped.
+TEST(XlsReader, ReadGivenUpWhileReadingAhead) {
+    std::string body;
+    for (unsigned r = 0; r < 6000; ++r) body += Number(r, 0, 0, r) + Number(r, 1, 0, r) + Number(r, 2, 0, r);
+    const std::string bytes = Cfb(Book("", {body}));
+    for (int giveUpAt : {1, 3, 10, 40}) {
+        SCOPED_TRACE(giveUpAt);
+        TXLSFile file;
+        file.SetReadAheadBytes(0);
+        int calls = 0;
+        file.OnProgress = [&](double) {
+            if (++calls == giveUpAt) throw std::runtime_error("given up");
+        };
+        EXPECT_THROW(file.OpenBytes(bytes), std::runtime_error);
+    }
+}
+
 TEST(XlsReader, IndexErrorsOfSheetsAndStrings) {
     TXLSFile file;
     // A cell record in the globals of a workbook without sheets.
