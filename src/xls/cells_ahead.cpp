@@ -155,7 +155,8 @@ bool TCellsAhead::TakeRecord(int id, const uint8_t* data, int size) {
         const uint16_t row = WordAt(data);
         uint32_t col = WordAt(data + 2);
         for (int at = 4; size - at > 6; at += 6, ++col)
-            if (!AddCell(row, col, WordAt(data + at), TCellValueKind::Number, TXLSReader::DecodeRK(DWordAt(data + at + 2))))
+            if (!AddCell(row, col, WordAt(data + at), TCellValueKind::Number,
+                         TXLSReader::DecodeRK(DWordAt(data + at + 2))))
                 return false;
         return true;
     }

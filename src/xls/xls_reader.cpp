@@ -339,7 +339,8 @@ void TXLSReader::StartCellsAhead() {
 void TXLSReader::MeetCellsAhead() {
     const int64_t next = FWorkbookStream->NextRecordOffset();
     const auto progress = [this] {
-        if (FOnProgress) FOnProgress(double(FWorkbookStream->Position()) / double(std::max<int64_t>(FWorkbookStream->Size(), 1)));
+        if (FOnProgress)
+            FOnProgress(double(FWorkbookStream->Position()) / double(std::max<int64_t>(FWorkbookStream->Size(), 1)));
     };
     TCellsAhead::Result& ahead = FCellsAhead->Finish(progress);
     if (ahead.First >= 0 && next < ahead.First) {
@@ -462,8 +463,8 @@ bool TXLSReader::TakeWholeSSTString(std::string& utf8) {
     // An empty string counts as 8-bit whatever its flag, as ReadSSTString reads it.
     SSTEntry e;
     e.IsWide = (flags & 0x01) && cch > 0;
-    const std::string_view text = e.IsWide ? Utf16LeToUtf8(at + 3, cch, utf8)
-                                           : std::string_view(reinterpret_cast<const char*>(at + 3), cch);
+    const std::string_view text =
+        e.IsWide ? Utf16LeToUtf8(at + 3, cch, utf8) : std::string_view(reinterpret_cast<const char*>(at + 3), cch);
     e.Offset = FWorkbook.AddSharedText(text);
     e.Length = static_cast<uint32_t>(text.size());
     FSST.push_back(e);

@@ -197,17 +197,21 @@ TEST(XlsReader, SharedStringsSplitOverContinueRecords) {
 // Strings whole in one record take a short way; with formatting runs or
 // extended data the general one. Either gives the same kinds and texts.
 TEST(XlsReader, SharedStringsOfEveryLayoutInOneRecord) {
-    const std::string table = U32(7) + U32(7) + U16(2) + Byte(0) + "ok" + U16(3) + Byte(1) + Wide(u"Жук") +
-                              U16(0) + Byte(1) + U16(0) + Byte(0) +  // empty, wide and 8-bit
-                              U16(2) + Byte(0x08) + U16(1) + "ab" + U16(0) + U16(5) +  // one formatting run
-                              U16(2) + Byte(0x05) + U32(3) + Wide(u"щы") + "xyz" +     // extended data
+    const std::string table = U32(7) + U32(7) + U16(2) + Byte(0) + "ok" + U16(3) + Byte(1) + Wide(u"Жук") + U16(0) +
+                              Byte(1) + U16(0) + Byte(0) +                                 // empty, wide and 8-bit
+                              U16(2) + Byte(0x08) + U16(1) + "ab" + U16(0) + U16(5) +      // one formatting run
+                              U16(2) + Byte(0x05) + U32(3) + Wide(u"щы") + "xyz" +         // extended data
                               U16(3) + Byte(1) + U16(0xD83D) + U16(0xDE00) + U16(0xDC00);  // a pair, a lone half
     std::string labels;
     for (unsigned i = 0; i < 7; ++i) labels += LabelSst(0, i, 0, i);
     Opened b(Book(Rec(0x00FC, table), {labels}));
     const std::vector<std::pair<TCellValueKind, std::string>> expected = {
-        {TCellValueKind::AnsiText, "ok"}, {TCellValueKind::WideText, "Жук"}, {TCellValueKind::AnsiText, ""},
-        {TCellValueKind::AnsiText, ""},   {TCellValueKind::AnsiText, "ab"},  {TCellValueKind::WideText, "щы"},
+        {TCellValueKind::AnsiText, "ok"},
+        {TCellValueKind::WideText, "Жук"},
+        {TCellValueKind::AnsiText, ""},
+        {TCellValueKind::AnsiText, ""},
+        {TCellValueKind::AnsiText, "ab"},
+        {TCellValueKind::WideText, "щы"},
         {TCellValueKind::WideText, "\U0001F600\uFFFD"}};
     for (unsigned i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -464,8 +468,8 @@ TEST(XlsReader, LongSheetReadAheadGivesTheCellsOfOneRead) {
     const auto rows = [&](unsigned from, unsigned to) {
         std::string out;
         for (unsigned r = from; r < to; ++r) {
-            const std::string mulRk = U16(r) + U16(3) + U16(0) + U32(rk(r)) + U16(1) + U32(rk(43831)) + U16(0) +
-                                      U32(rk(7)) + U16(5);
+            const std::string mulRk =
+                U16(r) + U16(3) + U16(0) + U32(rk(r)) + U16(1) + U32(rk(43831)) + U16(0) + U32(rk(7)) + U16(5);
             out += Rec(0x0208, U16(r) + std::string(14, '\0')) + LabelSst(r, 0, 0, r == kRunsRow ? 3 : r % 3) +
                    RkRec(r, 1, 1, rk(r % 2 ? 40000 + r % 1000 : 30)) + Number(r, 2, 0, r + 0.25) + Rec(0x00BD, mulRk) +
                    Rec(0x0201, Cell(r, 6, 3)) + Rec(0x00BE, U16(r) + U16(7) + U16(3) + U16(3) + U16(8));
@@ -487,8 +491,8 @@ TEST(XlsReader, LongSheetReadAheadGivesTheCellsOfOneRead) {
     const Layout layouts[] = {
         {"plain, empty cells and row formats skipped", plain, false, false},
         {"plain, empty cells and row formats read", plain, true, false},
-        {"a record's start looked for inside another record",
-         rows(0, kRows / 2) + fakeRecord + rows(kRows / 2, kRows), false, false},
+        {"a record's start looked for inside another record", rows(0, kRows / 2) + fakeRecord + rows(kRows / 2, kRows),
+         false, false},
         {"cells out of order before the middle", Number(60000, 0, 0, 1) + plain, false, true},
     };
     for (const Layout& layout : layouts) {
@@ -547,8 +551,8 @@ TEST(XlsReader, DamagedBookReadAheadOrNotAlike) {
                 TCell c = cells.GetItem(i);
                 const TCellValueView v = c.Value();
                 out += std::to_string(s) + ":" + std::to_string(c.Row()) + "," + std::to_string(c.Col()) + " " +
-                       std::to_string(int(v.kind)) + " " + std::to_string(v.number) + " " + std::string(v.text) +
-                       " " + std::to_string(c.XFTableIndex()) + "\n";
+                       std::to_string(int(v.kind)) + " " + std::to_string(v.number) + " " + std::string(v.text) + " " +
+                       std::to_string(c.XFTableIndex()) + "\n";
             }
         }
         return out;
@@ -559,9 +563,8 @@ TEST(XlsReader, DamagedBookReadAheadOrNotAlike) {
     // A second string table and a new format in the first half change what
     // the cells after them are made with: the thread's work is dropped.
     const size_t rowBytes = body.size() / 1500;
-    const std::string late =
-        Book(Sst8({"a", "bc"}), {body.substr(0, 400 * rowBytes) + Sst8({"late"}) + Xf(14) + LabelSst(400, 9, 4, 2) +
-                                 body.substr(400 * rowBytes)});
+    const std::string late = Book(Sst8({"a", "bc"}), {body.substr(0, 400 * rowBytes) + Sst8({"late"}) + Xf(14) +
+                                                      LabelSst(400, 9, 4, 2) + body.substr(400 * rowBytes)});
     const std::string lateRead = read(late, 0);
     EXPECT_EQ(lateRead, read(late, -1));
     EXPECT_NE(lateRead.find("0:400,9 6 0.000000 late 4\n"), std::string::npos);
