@@ -1,7 +1,15 @@
-// The ids of the BIFF8 records that the workbook reader handles.
+// The ids of the BIFF8 records that the workbook reader handles, and the
+// little-endian words of their data read where they lie.
 #pragma once
 
+#include <cstdint>
+
 namespace quill {
+
+inline uint16_t WordAt(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t DWordAt(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 namespace rec {
 constexpr int FORMULA = 0x0006, EOF_ = 0x000A, PASSWORD = 0x0013, HEADER = 0x0014, FOOTER = 0x0015,

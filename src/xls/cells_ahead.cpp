@@ -13,11 +13,6 @@ namespace quill {
 
 namespace {
 
-uint16_t WordAt(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t DWordAt(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 // A record of one of the plain cell kinds whose length fits its kind: what
 // a place must be followed by to be taken for the start of a record.
 bool PlainCellRecord(int id, int size, const uint8_t* data) {

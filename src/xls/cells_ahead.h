@@ -51,8 +51,8 @@ public:
     TCellsAhead(const TCellsAhead&) = delete;
     TCellsAhead& operator=(const TCellsAhead&) = delete;
 
-    // Where the reader should ask for the work: the place the thread starts from.
-    int64_t From() const { return FFrom; }
+    // What the cells are made with.
+    const TCellsAheadBasis& Basis() const { return FBasis; }
 
     struct Result {
         int64_t First = -1;  // where the first record read lies; -1 when none was found
@@ -76,7 +76,7 @@ private:
     // The first place in [FFrom, FFrom + a few KiB) where a run of plain
     // cell records begins; -1 when there is none.
     int64_t FindRecordStart();
-    // Reads from `first` on; false ends the run.
+    // Reads from `first` on, up to the first record it does not read (or `FTo`).
     void ReadFrom(int64_t first);
     // The cells of one record, added to FResult.Cells; false, nothing added,
     // when the record is not one the thread reads.

@@ -163,10 +163,13 @@ bool TXLSReader::FetchRecord() {
 
 void TXLSReader::CountRecord(bool read) {
     // Progress (and the check for a cancel) every 64 records and at the end.
-    if (FOnProgress && ((++FRecordsFetched & 63) == 0 || !read)) {
-        const int64_t size = FWorkbookStream->Size();
-        FOnProgress(size == 0 ? 1.0 : double(FWorkbookStream->Position()) / double(size));
-    }
+    if ((++FRecordsFetched & 63) == 0 || !read) ReportProgress();
+}
+
+void TXLSReader::ReportProgress() {
+    if (!FOnProgress) return;
+    const int64_t size = FWorkbookStream->Size();
+    FOnProgress(size == 0 ? 1.0 : double(FWorkbookStream->Position()) / double(size));
 }
 
 bool TXLSReader::ReadCellInPlace() {
@@ -333,16 +336,11 @@ void TXLSReader::StartCellsAhead() {
     const int64_t middle = start + (end - start) / 2;
     FCellsAhead = std::make_unique<TCellsAhead>(FWorkbookStream->CFileStream().Twin(), middle, end, std::move(basis));
     FCellsAheadAt = middle;
-    FCellsAheadXFs = xfs.Count();
 }
 
 void TXLSReader::MeetCellsAhead() {
     const int64_t next = FWorkbookStream->NextRecordOffset();
-    const auto progress = [this] {
-        if (FOnProgress)
-            FOnProgress(double(FWorkbookStream->Position()) / double(std::max<int64_t>(FWorkbookStream->Size(), 1)));
-    };
-    TCellsAhead::Result& ahead = FCellsAhead->Finish(progress);
+    TCellsAhead::Result& ahead = FCellsAhead->Finish([this] { ReportProgress(); });
     if (ahead.First >= 0 && next < ahead.First) {
         FCellsAheadAt = ahead.First;  // not there yet
         return;
@@ -350,12 +348,12 @@ void TXLSReader::MeetCellsAhead() {
     // The general way of a date in a "General" cell adds an XF: the cells
     // read ahead would then store other formats than the reader would.
     TCells* cells = CurrentCellsOrNull();
-    if (next == ahead.First && cells && FWorkbook.XFTable().Count() == FCellsAheadXFs &&
+    if (next == ahead.First && cells && uint32_t(FWorkbook.XFTable().Count()) == FCellsAhead->Basis().XFCount &&
         cells->AppendRecords(ahead.Cells.data(), ahead.Cells.size())) {
         FWorkbookStream->StartAt(ahead.End);
         FRecordsFetched += ahead.Records;
         FCellsAhead.reset();
-        progress();
+        ReportProgress();
         return;
     }
     FCellsAhead.reset();
@@ -455,7 +453,7 @@ bool TXLSReader::TakeWholeSSTString(std::string& utf8) {
     const int64_t left = d.ReadableSize();
     if (left < 3) return false;
     const uint8_t* const at = d.Memory() + d.Position();
-    const uint16_t cch = static_cast<uint16_t>(at[0] | (at[1] << 8));
+    const uint16_t cch = WordAt(at);
     const uint8_t flags = at[2];
     if (flags & 0x0C) return false;  // formatting runs or extended data
     const int64_t bytes = flags & 0x01 ? 2 * int64_t(cch) : cch;

@@ -125,6 +125,8 @@ private:
 
     // Counts a record read (or the end) for the progress.
     void CountRecord(bool read);
+    // Tells the progress how far the stream is read (and so lets it cancel).
+    void ReportProgress();
     // The next record when it is one of the cell records that come by the
     // hundred thousand and lies whole in the stream's block: read where it
     // lies and stored the short way, as its handler would store it. False,
@@ -246,7 +248,6 @@ private:
     // The thread reading ahead, and where the reader meets it; last, so
     // that it stops before what it reads from goes.
     int64_t FCellsAheadAt = -1;
-    int FCellsAheadXFs = 0;  // the XFs there were when it started
     std::unique_ptr<TCellsAhead> FCellsAhead;
 };
 

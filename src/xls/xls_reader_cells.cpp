@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "xls/biff_records.h"
 #include "xls/xls_error.h"
 #include "xls/xls_reader.h"
 #include "xls/xls_strings.h"
@@ -87,15 +88,6 @@ TCells* TXLSReader::CurrentCellsOrNull() {
     if (FCurrentSheetIndex < 0 || FCurrentSheetIndex >= sheets.Count()) return nullptr;
     return &sheets.GetSheet(FCurrentSheetIndex).Cells();
 }
-
-namespace {
-
-uint16_t WordAt(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t DWordAt(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-}  // namespace
 
 bool TXLSReader::LabelSSTShortWay(const uint8_t* data, int size) {
     if (size < 10) return false;
